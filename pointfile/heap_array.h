@@ -1,0 +1,64 @@
+// HeapArray<T>: a fixed-size heap block that owns its elements and releases
+// them when it goes away. Allocation failure is reported by a return value,
+// never by an exception, so callers can print the program's own message.
+// T must be trivially copyable: the block is raw storage, never constructed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace orvidan {
+
+template <class T>
+class HeapArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  HeapArray() = default;
+  HeapArray(const HeapArray&) = delete;
+  HeapArray& operator=(const HeapArray&) = delete;
+  HeapArray(HeapArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  HeapArray& operator=(HeapArray&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
+  ~HeapArray() { std::free(data_); }
+
+  // Replaces the block by an uninitialised one of `count` elements. Returns
+  // false, leaving the array empty, when the memory cannot be had. A count of
+  // zero always succeeds.
+  [[nodiscard]] bool allocate(std::int64_t count) {
+    reset();
+    if (count <= 0) return true;
+    if (static_cast<std::uint64_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(T))
+      return false;
+    data_ = static_cast<T*>(std::malloc(static_cast<std::size_t>(count) * sizeof(T)));
+    if (data_ == nullptr) return false;
+    size_ = count;
+    return true;
+  }
+
+  void reset() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::int64_t size() const { return size_; }
+  T& operator[](std::int64_t i) { return data_[i]; }
+  const T& operator[](std::int64_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace orvidan

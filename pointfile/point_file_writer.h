@@ -1,0 +1,47 @@
+// PointFileWriter: creates an output point file and appends records to it
+// through a buffer, so that a run makes one write request per 4096 records
+// instead of two per record.
+//
+// It keeps exact account of what reached the file: recordsStored() counts the
+// whole records the system accepted, also after a failure. Once a write has
+// failed, the writer stores nothing more.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pointfile/point_record.h"
+#include "pointfile/system_calls.h"
+
+namespace orvidan {
+
+class PointFileWriter {
+ public:
+  static constexpr std::int64_t kBufferRecords = 4096;
+
+  // Opens `fileName` for writing, creating it with mode 0600 when missing and
+  // emptying it when present. Returns -1, printing nothing, when it cannot.
+  int create(const char* fileName);
+
+  // Queues one record. Returns false when this or an earlier write request
+  // failed; the file then holds recordsStored() whole records.
+  // REQUIRES: create() succeeded.
+  bool append(double x, double y);
+
+  // Writes what is queued and closes the file. Returns -1 when a write failed
+  // now or earlier, or when the close failed.
+  int finish();
+
+  std::int64_t recordsStored() const { return bytesStored_ / kRecordBytes; }
+
+ private:
+  bool flush();
+
+  FileDescriptor file_;
+  std::array<unsigned char, kBufferRecords * kRecordBytes> buffer_{};
+  std::int64_t bufferedBytes_ = 0;
+  std::int64_t bytesStored_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace orvidan
