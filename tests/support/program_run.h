@@ -1,0 +1,46 @@
+// Test support: running a built program in a scratch folder and handling the
+// files it reads and writes.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvidan::testing {
+
+struct ProgramResult {
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+  int status = -1;  // exit status, or -1 when killed by a signal
+};
+
+// Runs `program` with `args` in the folder `workdir`, standard input from
+// /dev/null, and `limitBytes` (when not 0) as its address-space limit.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workdir, long long limitBytes = 0);
+
+// A fresh folder under $TMPDIR, removed with everything in it on destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+using Point = std::pair<double, double>;
+
+// Point files as a whole: records in little-endian order, any trailing bytes.
+std::string encodePoints(const std::vector<Point>& points);
+std::vector<Point> decodePoints(const std::string& bytes);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+}  // namespace orvidan::testing
