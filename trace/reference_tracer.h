@@ -14,22 +14,27 @@ namespace orvidan {
 
 class ReferenceTracer {
  public:
-  // Traces `points` in place: its flags are the tracer's state.
-  explicit ReferenceTracer(PointSet& points) : points_(points) {}
+  // Traces `points` in place: its flags are the tracer's state. Needs no
+  // memory of its own, so it always returns 0.
+  int build(PointSet& points, double /*rd*/, double /*cyd*/) {
+    points_ = &points;
+    return 0;
+  }
 
+  // REQUIRES: build() was called.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
-    return orvidan::findExtent(minIndex, maxIndex, points_.xs.data(), points_.active.data(),
-                               points_.count);
+    return orvidan::findExtent(minIndex, maxIndex, points_->xs.data(), points_->active.data(),
+                               points_->count);
   }
 
   std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
                       double& centroidY) {
-    return gatherEllipseCounted(rd, cyd, posX, posY, centroidX, centroidY, points_.xs.data(),
-                                points_.ys.data(), points_.active.data(), points_.count);
+    return gatherEllipseCounted(rd, cyd, posX, posY, centroidX, centroidY, points_->xs.data(),
+                                points_->ys.data(), points_->active.data(), points_->count);
   }
 
  private:
-  PointSet& points_;
+  PointSet* points_ = nullptr;
 };
 
 }  // namespace orvidan

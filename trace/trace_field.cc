@@ -70,6 +70,13 @@ std::int64_t countActive(const std::int32_t* active, std::int64_t count) {
 void traceField(const char* fic, const char* foc, double rd, double cyd) {
   PointSet points;
   if (loadPointSet(fic, points) < 1) return;
+  // The tracer's index is memory of the load: when it cannot be had the run
+  // ends like a load that could not allocate its arrays.
+  ReferenceTracer tracer;
+  if (tracer.build(points, rd, cyd) != 0) {
+    std::puts("Chyba: nelze alokovat pamet");
+    return;
+  }
   std::printf("Data ze souboru %s nactena\n", fic);
 
   PointFileWriter writer;
@@ -80,7 +87,6 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   std::printf("Vytvoren soubor %s\n", foc);
 
   OutputRecorder recorder(writer, foc);
-  ReferenceTracer tracer(points);
   const SweepOutcome outcome =
       sweepField(tracer, points.xs.data(), points.ys.data(), rd, cyd, recorder);
   if (!outcome.stopped) recorder.finish();
