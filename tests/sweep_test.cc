@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/trace_run.h"
+#include "trace/indexed_tracer.h"
 #include "trace/reference_tracer.h"
 
 namespace orvidan {
@@ -42,7 +43,7 @@ const SweepCase kSweepCases[] = {
 template <class Tracer>
 class SweepTest : public ::testing::Test {};
 
-using Tracers = ::testing::Types<ReferenceTracer>;
+using Tracers = ::testing::Types<ReferenceTracer, IndexedTracer>;
 TYPED_TEST_SUITE(SweepTest, Tracers);
 
 TYPED_TEST(SweepTest, TracesTheCaseTable) {

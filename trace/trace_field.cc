@@ -5,7 +5,7 @@
 
 #include "pointfile/load_point_set.h"
 #include "pointfile/point_file_writer.h"
-#include "trace/reference_tracer.h"
+#include "trace/indexed_tracer.h"
 #include "trace/sweep.h"
 
 namespace orvidan {
@@ -72,7 +72,7 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   if (loadPointSet(fic, points) < 1) return;
   // The tracer's index is memory of the load: when it cannot be had the run
   // ends like a load that could not allocate its arrays.
-  ReferenceTracer tracer;
+  IndexedTracer tracer;
   if (tracer.build(points, rd, cyd) != 0) {
     std::puts("Chyba: nelze alokovat pamet");
     return;

@@ -1,0 +1,224 @@
+// The indexed tracer against the reference sweep on thousands of random
+// fields: every record bit for bit, every statistic. Each field comes from a
+// seed; a failure names the family and the seed, and
+//   orvidan_unit_tests --gtest_filter='Differential*' with ORVIDAN_DIFF_SEED=N
+// replays that one field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/trace_run.h"
+#include "trace/indexed_tracer.h"
+#include "trace/reference_tracer.h"
+
+namespace orvidan {
+namespace {
+
+using testing::Point;
+
+struct Field {
+  std::vector<Point> points;
+  double rd = 0.0;
+  double cyd = 0.0;
+};
+
+class FieldMaker {
+ public:
+  explicit FieldMaker(std::uint64_t seed) : random_(seed) {}
+
+  double unit() { return static_cast<double>(random_() >> 11) * 0x1.0p-53; }
+  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(random_() % static_cast<std::uint64_t>(n)); }
+  bool chance(double p) { return unit() < p; }
+  std::int64_t size() { return 1 + below(chance(0.1) ? 8 : 300); }
+
+  // A radius for about `perGather` points in an area of `area` with n points.
+  double radiusFor(double area, std::int64_t n, double cyd, double perGather) {
+    const double stretch = cyd > 0 ? 1.0 / cyd : 1.0;
+    return std::sqrt(area * perGather / (3.14159 * static_cast<double>(n) * stretch));
+  }
+  double someCyd() {
+    const double choices[] = {1.0, 0.2, 0.5, 2.0, 5.0, 0.0, 1e-3, 1e3};
+    return choices[below(8)];
+  }
+
+  Field uniform() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    for (std::int64_t i = 0; i < n; ++i) f.points.emplace_back(10 * unit(), 10 * unit());
+    f.rd = radiusFor(100, n, f.cyd, 1 + 20 * unit());
+    return f;
+  }
+  Field clustered() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    const std::int64_t clusters = 1 + below(6);
+    std::vector<Point> centres;
+    for (std::int64_t c = 0; c < clusters; ++c) centres.emplace_back(100 * unit(), 100 * unit());
+    for (std::int64_t i = 0; i < n; ++i) {
+      const Point& c = centres[static_cast<std::size_t>(below(clusters))];
+      f.points.emplace_back(c.first + unit() - 0.5, c.second + unit() - 0.5);
+    }
+    f.rd = 0.05 + unit() * (chance(0.2) ? 50 : 0.5);
+    return f;
+  }
+  Field surveyLines() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    const bool vertical = chance(0.5);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const double along = 20 * unit();
+      const double line = static_cast<double>(below(5)) * 2 + 0.01 * unit();
+      f.points.push_back(vertical ? Point{line, along} : Point{along, line});
+    }
+    f.rd = 0.1 + unit();
+    return f;
+  }
+  // Integer points with integer radii: many distances equal rd exactly.
+  Field lattice() {
+    Field f;
+    const std::int64_t n = size();
+    const double cyds[] = {1.0, 0.5, 2.0, 0.25, 0.0};
+    f.cyd = cyds[below(5)];
+    for (std::int64_t i = 0; i < n; ++i) {
+      f.points.emplace_back(static_cast<double>(below(12)), static_cast<double>(below(12)));
+    }
+    f.rd = static_cast<double>(below(4));
+    return f;
+  }
+  Field duplicates() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    const double values[] = {0.1, 0.2, 0.3, -0.0, 0.0, 1.0};
+    for (std::int64_t i = 0; i < n; ++i) f.points.emplace_back(values[below(6)], values[below(6)]);
+    f.rd = chance(0.3) ? 0.0 : 0.1 * static_cast<double>(below(4));
+    return f;
+  }
+  // Coordinates far from the origin with radii near their spacing.
+  Field largeOffsets() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    const double offset = chance(0.5) ? 1e15 : -3e12;
+    const double step = offset * 0x1p-52;  // a few units in the last place
+    for (std::int64_t i = 0; i < n; ++i) {
+      f.points.emplace_back(offset + step * static_cast<double>(below(40)),
+                            offset + step * static_cast<double>(below(40)));
+    }
+    f.rd = chance(0.3) ? 1e-9 : std::fabs(step) * static_cast<double>(below(6));
+    return f;
+  }
+  Field extremeSettings() {
+    Field f = uniform();
+    const double rds[] = {0.0, 1e-300, 1e300, 5e-324};
+    const double cyds[] = {0.0, 1e300, 1e-300, 1.0};
+    f.rd = chance(0.5) ? rds[below(4)] : f.rd;
+    f.cyd = cyds[below(4)];
+    return f;
+  }
+  Field hugeCoordinates() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = someCyd();
+    for (std::int64_t i = 0; i < n; ++i) {
+      f.points.emplace_back(1.7e308 * (2 * unit() - 1), 1.7e308 * (2 * unit() - 1));
+    }
+    f.rd = chance(0.5) ? 1e308 : 1e307;
+    return f;
+  }
+  // Any field with some coordinates replaced by NaN, infinities or -0.0.
+  Field salted(Field f) {
+    const double salt[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), -0.0};
+    const std::int64_t n = static_cast<std::int64_t>(f.points.size());
+    const std::int64_t grains = 1 + below(std::max<std::int64_t>(1, n / 10));
+    for (std::int64_t g = 0; g < grains; ++g) {
+      Point& p = f.points[static_cast<std::size_t>(below(n))];
+      (chance(0.5) ? p.first : p.second) = salt[below(4)];
+    }
+    return f;
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+const char* const kFamilies[] = {"uniform",   "clustered",  "survey lines", "lattice",
+                                 "duplicates", "large offsets", "extreme settings",
+                                 "huge coordinates"};
+constexpr std::uint64_t kFamilyCount = std::size(kFamilies);
+
+Field makeField(std::uint64_t seed) {
+  FieldMaker maker(seed);
+  Field f;
+  switch (seed % kFamilyCount) {
+    case 0: f = maker.uniform(); break;
+    case 1: f = maker.clustered(); break;
+    case 2: f = maker.surveyLines(); break;
+    case 3: f = maker.lattice(); break;
+    case 4: f = maker.duplicates(); break;
+    case 5: f = maker.largeOffsets(); break;
+    case 6: f = maker.extremeSettings(); break;
+    default: f = maker.hugeCoordinates(); break;
+  }
+  return (seed / kFamilyCount) % 4 == 3 ? maker.salted(f) : f;
+}
+
+// Compares the two traces of one field; returns false after reporting.
+bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
+  using testing::sameBits;
+  EXPECT_EQ(got.buildResult, 0);
+  EXPECT_TRUE(sameBits(want.minX, got.minX) && sameBits(want.maxX, got.maxX)) << "X-limits";
+  EXPECT_EQ(want.records.size(), got.records.size()) << "records";
+  const std::size_t common = std::min(want.records.size(), got.records.size());
+  std::size_t firstDifference = common;
+  for (std::size_t i = 0; i < common && firstDifference == common; ++i) {
+    if (!sameBits(want.records[i].first, got.records[i].first) ||
+        !sameBits(want.records[i].second, got.records[i].second)) {
+      firstDifference = i;
+    }
+  }
+  EXPECT_EQ(firstDifference, common) << "first differing record";
+  EXPECT_EQ(want.untraced, got.untraced) << "untraced";
+  EXPECT_EQ(want.outcome.progress.islets, got.outcome.progress.islets) << "islets";
+  EXPECT_EQ(want.outcome.progress.absorbed, got.outcome.progress.absorbed) << "absorbed";
+  EXPECT_EQ(want.outcome.intervalLeft, got.outcome.intervalLeft) << "interval";
+  EXPECT_TRUE(sameBits(want.outcome.intervalFrom, got.outcome.intervalFrom) &&
+              sameBits(want.outcome.intervalTo, got.outcome.intervalTo))
+      << "interval bounds";
+  return !::testing::Test::HasFailure();
+}
+
+void compareOn(std::uint64_t seed) {
+  const Field f = makeField(seed);
+  const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
+  const testing::TraceRun got = testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd);
+  EXPECT_EQ(want.untraced + want.outcome.progress.absorbed,
+            static_cast<std::int64_t>(f.points.size()));
+  ASSERT_TRUE(sameTrace(want, got)) << "family " << kFamilies[seed % kFamilyCount] << ", seed "
+                                    << seed << " (replay with ORVIDAN_DIFF_SEED=" << seed << ")";
+}
+
+TEST(Differential, IndexedTracerMatchesReferenceOnRandomFields) {
+  if (const char* replay = std::getenv("ORVIDAN_DIFF_SEED")) {
+    compareOn(std::strtoull(replay, nullptr, 10));
+    return;
+  }
+  constexpr std::uint64_t kFields = 6000;
+  for (std::uint64_t seed = 1; seed <= kFields; ++seed) {
+    compareOn(seed);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace orvidan
