@@ -11,44 +11,118 @@
 namespace orvidan {
 namespace {
 
-bool isFinitePoint(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+using Place = IndexedPlace;
 
-// Half-widths of the candidate box are widened by this fraction of the
-// magnitudes involved: the exact test's roundings move a boundary by a few
-// units of 2^-64 relative, so 2^-48 is a safe superset and costs nothing.
-constexpr Extended kSlack = 0x1p-48L;
-constexpr Extended kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct YEntry {
-  std::uint64_t key;
-  std::uint32_t fileIndex;
-  bool operator<(const YEntry& other) const {
-    return key != other.key ? key < other.key : fileIndex < other.fileIndex;
+// The candidate box is widened by this fraction of the magnitudes involved:
+// the exact test's roundings move a boundary by a few units of 2^-64
+// relative and computing the box in double by a few of 2^-53, so 2^-46 (and
+// the least subnormal, for bounds at zero) is a safe superset that costs
+// nothing.
+constexpr double kSlack = 0x1p-46;
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+
+// The quick test computes the squared distance in double, within a relative
+// 2^-49 of the exact one as long as nothing overflows or underflows: a
+// window of 2^-40 around rd^2 leaves the rare points near the boundary to the
+// exact test. Radii between 1e-140 and 1e140 keep rd^2 far from both limits.
+constexpr double kQuickWindow = 0x1p-40;
+constexpr double kQuickSmallestRadius = 1e-140;
+constexpr double kQuickLargestRadius = 1e140;
+
+// The first spread of the places by X uses at most this many buckets.
+constexpr std::int64_t kFirstBuckets = 4096;
+
+// Orders Y with NaN after +infinity.
+std::uint64_t yKey(double y) {
+  return std::isnan(y) ? std::numeric_limits<std::uint64_t>::max() : orderKey(y);
+}
+
+
+// Sorts a run of places by `less`. Runs that fit `spare` are first spread by
+// value of `coordinate` over buckets of about four places, each then sorted on
+// its own: linear time for spread-out values, where a comparison sort of the
+// whole run would cost a factor log n. Larger runs are sorted directly.
+template <class Coordinate, class Less>
+void sortRun(Place* first, Place* last, Coordinate coordinate, Less less,
+             HeapArray<Place>& spare, HeapArray<std::int64_t>& counts) {
+  const std::int64_t n = last - first;
+  if (n <= 32 || n > spare.size()) {
+    if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+    return;
   }
-};
+  double low = kInfinity;
+  double high = -kInfinity;
+  for (const Place* p = first; p != last; ++p) {
+    const double v = coordinate(*p);
+    if (std::isfinite(v)) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  const std::int64_t buckets = std::min(counts.size() - 1, n / 4);
+  // Monotone in v, so every bucket's values precede the next bucket's; values
+  // that are not finite go to the ends (NaN last), where the sort orders them.
+  const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+  auto bucketOf = [&](double v) -> std::int64_t {
+    if (!(v > low)) return std::isnan(v) ? buckets - 1 : 0;
+    const double at = (v - low) * scale;
+    return at < static_cast<double>(buckets - 1) ? static_cast<std::int64_t>(at) : buckets - 1;
+  };
+  std::int64_t* start = counts.data();
+  std::fill(start, start + buckets + 1, 0);
+  for (const Place* p = first; p != last; ++p) ++start[bucketOf(coordinate(*p)) + 1];
+  for (std::int64_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  std::copy(first, last, spare.data());
+  for (const Place* p = spare.data(); p != spare.data() + n; ++p) {
+    first[start[bucketOf(coordinate(*p))]++] = *p;
+  }
+  // start[b] now is where bucket b + 1 begins.
+  Place* bucketFirst = first;
+  for (std::int64_t b = 0; b < buckets; ++b) {
+    Place* bucketLast = first + start[b];
+    if (!std::is_sorted(bucketFirst, bucketLast, less)) std::sort(bucketFirst, bucketLast, less);
+    bucketFirst = bucketLast;
+  }
+}
+
+double xOf(const Place& p) { return p.x; }
+double yOf(const Place& p) { return p.y; }
+
+bool byX(const Place& a, const Place& b) {
+  const std::uint64_t ka = orderKey(a.x);
+  const std::uint64_t kb = orderKey(b.x);
+  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
+
+bool byY(const Place& a, const Place& b) {
+  const std::uint64_t ka = yKey(a.y);
+  const std::uint64_t kb = yKey(b.y);
+  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
 
 }  // namespace
 
-int IndexedTracer::build(PointSet& points, double rd, double /*cyd*/) {
-  points_ = &points;
+int IndexedTracer::build(PointSet& points, double rd, double cyd) {
   count_ = points.count;
-  if (count_ > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return -1;
-  // Every flag is 1; dropping them while the index is sorted keeps the build's
-  // peak at 40 bytes a point. They are restored at the end.
+  if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return -1;
+  // Every flag is 1; dropping them while the places are sorted keeps the
+  // build's peak at 40 bytes a point. They come back at the end.
   points.active.reset();
-  HeapArray<std::uint32_t> byX;
-  if (!buildXOrder(byX) || !buildColumns(byX, rd) || !sortColumnsByY() ||
-      !placeUngatherable(byX) || !permuteCoordinates(points.xs) ||
-      !permuteCoordinates(points.ys) || !points.active.allocate(count_) ||
-      !gathered_.allocate(finiteCount_)) {
+  if (!placeInXOrder(points) || !cutColumns(rd) || !orderColumnsByY() || !cutRows(rd, cyd) ||
+      !points.active.allocate(count_) || !gathered_.allocate(orderedCount_)) {
     return -1;
   }
-  xOrder_ = std::move(byX);
-  std::fill(points.active.data(), points.active.data() + count_, 1);
+  active_ = points.active.data();
+  std::fill(active_, active_ + count_, 1);
 
+  quickTest_ = rd >= kQuickSmallestRadius && rd <= kQuickLargestRadius;
+  quickInsideBelow_ = rd * rd * (1.0 - kQuickWindow);
+  quickOutsideAbove_ = rd * rd * (1.0 + kQuickWindow);
   activeCount_ = count_;
   hasNanX_ = orderedCount_ < count_;
-  firstNanXFileIndex_ = hasNanX_ ? fileIndex_[orderedCount_] : 0;
+  firstNanXFileIndex_ = hasNanX_ ? places_[orderedCount_].fileIndex : 0;
   activeBeforeNanX_ = firstNanXFileIndex_;
   leftCursor_ = 0;
   rightEnd_ = orderedCount_;
@@ -57,126 +131,178 @@ int IndexedTracer::build(PointSet& points, double rd, double /*cyd*/) {
   return 0;
 }
 
-// byX: the file indices of all points whose X is not NaN, by (X, file index).
-bool IndexedTracer::buildXOrder(HeapArray<std::uint32_t>& byX) {
-  const double* xs = points_->xs.data();
+// Moves the points into places_, those with an X in (X, file index) order and
+// those with a NaN X after them in file order, and releases the coordinate
+// arrays. A counting pass spreads the points over at most kFirstBuckets
+// buckets of X, few enough for the scattered writes to stream through the
+// cache; each bucket is then sorted on its own.
+bool IndexedTracer::placeInXOrder(PointSet& points) {
+  const double* xs = points.xs.data();
+  const double* ys = points.ys.data();
   orderedCount_ = 0;
-  for (std::int64_t i = 0; i < count_; ++i) orderedCount_ += std::isnan(xs[i]) ? 0 : 1;
-  HeapArray<std::uint64_t> keys;
-  HeapArray<std::uint64_t> spareKeys;
-  HeapArray<std::uint32_t> spareIndices;
-  if (!byX.allocate(orderedCount_) || !keys.allocate(orderedCount_) ||
-      !spareKeys.allocate(orderedCount_) || !spareIndices.allocate(orderedCount_)) {
-    return false;
-  }
-  std::int64_t n = 0;
+  double low = kInfinity;
+  double high = -kInfinity;
   for (std::int64_t i = 0; i < count_; ++i) {
     if (std::isnan(xs[i])) continue;
-    keys[n] = orderKey(xs[i]);
-    byX[n] = static_cast<std::uint32_t>(i);
-    ++n;
-  }
-  radixSortByKey(keys.data(), byX.data(), spareKeys.data(), spareIndices.data(), orderedCount_);
-  return true;
-}
-
-// Cuts the finite points, in X order, into columns and lays their file
-// indices out column after column at the front of fileIndex_.
-bool IndexedTracer::buildColumns(const HeapArray<std::uint32_t>& byX, double rd) {
-  const double* xs = points_->xs.data();
-  const double* ys = points_->ys.data();
-  auto startsColumn = [rd](double x, double start) {
-    return static_cast<Extended>(x) > static_cast<Extended>(start) + rd;
-  };
-  finiteCount_ = 0;
-  columnCount_ = 0;
-  double start = 0.0;
-  for (std::int64_t k = 0; k < orderedCount_; ++k) {
-    const std::uint32_t i = byX[k];
-    if (!isFinitePoint(xs[i], ys[i])) continue;
-    if (finiteCount_ == 0 || startsColumn(xs[i], start)) {
-      start = xs[i];
-      ++columnCount_;
+    ++orderedCount_;
+    if (std::isfinite(xs[i])) {
+      low = std::min(low, xs[i]);
+      high = std::max(high, xs[i]);
     }
-    ++finiteCount_;
   }
-  if (!fileIndex_.allocate(count_) || !columnBegin_.allocate(columnCount_ + 1) ||
-      !columnStartX_.allocate(columnCount_)) {
+  const std::int64_t buckets = std::clamp<std::int64_t>(orderedCount_ / 256, 1, kFirstBuckets);
+  const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+  auto bucketOf = [&](double x) -> std::int64_t {
+    if (!(x > low)) return 0;
+    const double at = (x - low) * scale;
+    return at < static_cast<double>(buckets - 1) ? static_cast<std::int64_t>(at) : buckets - 1;
+  };
+  HeapArray<std::int64_t> bucketStart;
+  if (!bucketStart.allocate(kFirstBuckets + 1) || !places_.allocate(count_)) return false;
+  std::fill(bucketStart.data(), bucketStart.data() + buckets + 1, 0);
+  for (std::int64_t i = 0; i < count_; ++i) {
+    if (!std::isnan(xs[i])) ++bucketStart[bucketOf(xs[i]) + 1];
+  }
+  for (std::int64_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  std::int64_t nanPlace = orderedCount_;
+  for (std::int64_t i = 0; i < count_; ++i) {
+    const Place place{xs[i], ys[i], static_cast<std::uint32_t>(i), 0};
+    places_[std::isnan(xs[i]) ? nanPlace++ : bucketStart[bucketOf(xs[i])]++] = place;
+  }
+  points.xs.reset();
+  points.ys.reset();
+
+  std::int64_t largest = 0;
+  for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
+    largest = std::max(largest, bucketStart[b] - begin);
+  }
+  if (!spare_.allocate(std::min(largest, kLargestSpare)) || !spareCounts_.allocate(kFirstBuckets + 1)) {
     return false;
   }
-  std::int64_t place = 0;
-  std::int64_t column = 0;
-  for (std::int64_t k = 0; k < orderedCount_; ++k) {
-    const std::uint32_t i = byX[k];
-    if (!isFinitePoint(xs[i], ys[i])) continue;
-    if (place == 0 || startsColumn(xs[i], columnStartX_[column - 1])) {
-      columnStartX_[column] = xs[i];
-      columnBegin_[column] = static_cast<std::uint32_t>(place);
-      ++column;
-    }
-    fileIndex_[place++] = i;
+  // bucketStart[b] now is where bucket b + 1 begins.
+  for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
+    sortRun(places_.data() + begin, places_.data() + bucketStart[b], xOf, byX, spare_, spareCounts_);
   }
-  columnBegin_[columnCount_] = static_cast<std::uint32_t>(finiteCount_);
   return true;
 }
 
-bool IndexedTracer::sortColumnsByY() {
-  const double* ys = points_->ys.data();
+// A column starts at the first place whose X lies beyond rd of the column's
+// first X and beyond the X before it, once the column holds kMinColumnPlaces:
+// every X of a column is then below the next column's first X. The minimum
+// keeps the columns of a sparse field from costing more than the places.
+bool IndexedTracer::cutColumns(double rd) {
+  auto startsColumn = [this, rd](std::int64_t p, std::int64_t columnFirst) {
+    const double x = places_[p].x;
+    const double start = places_[columnFirst].x;
+    return p - columnFirst >= kMinColumnPlaces && x > places_[p - 1].x &&
+           static_cast<Extended>(x) > static_cast<Extended>(start) + rd;
+  };
+  columnCount_ = 0;
+  for (std::int64_t p = 0, first = 0; p < orderedCount_; ++p) {
+    if (p == 0 || startsColumn(p, first)) {
+      first = p;
+      ++columnCount_;
+    }
+  }
+  if (!columnBegin_.allocate(columnCount_ + 1) || !columnStartX_.allocate(columnCount_)) {
+    return false;
+  }
+  std::int64_t column = 0;
+  for (std::int64_t p = 0; p < orderedCount_; ++p) {
+    if (p == 0 || startsColumn(p, columnBegin_[column - 1])) {
+      columnStartX_[column] = places_[p].x;
+      columnBegin_[column] = static_cast<std::uint32_t>(p);
+      ++column;
+    }
+  }
+  columnBegin_[columnCount_] = static_cast<std::uint32_t>(orderedCount_);
+  return true;
+}
+
+// Sorts every column by (Y, file index) and records the X order: a column
+// holds the same ranks of the X order before and after its sort, so place p
+// of the column gets the new place of the point that had rank p.
+bool IndexedTracer::orderColumnsByY() {
   std::int64_t widest = 0;
   for (std::int64_t c = 0; c < columnCount_; ++c) {
     widest = std::max<std::int64_t>(widest, columnBegin_[c + 1] - columnBegin_[c]);
   }
-  HeapArray<YEntry> entries;
-  if (!entries.allocate(widest)) return false;
+  HeapArray<std::uint32_t> newPlace;
+  if (!newPlace.allocate(widest)) return false;
   for (std::int64_t c = 0; c < columnCount_; ++c) {
-    const std::uint32_t begin = columnBegin_[c];
-    const std::int64_t size = columnBegin_[c + 1] - begin;
-    for (std::int64_t k = 0; k < size; ++k) {
-      const std::uint32_t i = fileIndex_[begin + k];
-      entries[k] = YEntry{orderKey(ys[i]), i};
+    const std::int64_t begin = columnBegin_[c];
+    const std::int64_t end = columnBegin_[c + 1];
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = static_cast<std::uint32_t>(p);
+    sortRun(places_.data() + begin, places_.data() + end, yOf, byY, spare_, spareCounts_);
+    for (std::int64_t p = begin; p < end; ++p) {
+      newPlace[places_[p].xOrder - begin] = static_cast<std::uint32_t>(p);
     }
-    std::sort(entries.data(), entries.data() + size);
-    for (std::int64_t k = 0; k < size; ++k) fileIndex_[begin + k] = entries[k].fileIndex;
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = newPlace[p - begin];
   }
+  spare_.reset();
+  spareCounts_.reset();
   return true;
 }
 
-// Places the points that no gather can take after the columns (first those
-// with an X, then those whose X is NaN, each in file order) and turns byX from
-// file indices into places.
-bool IndexedTracer::placeUngatherable(HeapArray<std::uint32_t>& byX) {
-  const double* xs = points_->xs.data();
-  const double* ys = points_->ys.data();
-  std::int64_t place = finiteCount_;
-  for (std::int64_t i = 0; i < count_; ++i) {
-    if (!std::isnan(xs[i]) && !isFinitePoint(xs[i], ys[i])) {
-      fileIndex_[place++] = static_cast<std::uint32_t>(i);
+// Cuts every column, already in Y order, into rows about half the ellipse's
+// height: a gather then finds its Y range by arithmetic on the row of its
+// bounds instead of a search. A column gets at most one row for every two
+// places (one row when cyd is 0, since a gather takes whole columns then).
+// Rows are contiguous runs of places because rowOf() is monotone in Y.
+bool IndexedTracer::cutRows(double rd, double cyd) {
+  const double rowHeight = cyd > 0.0 ? rd / cyd : kInfinity;
+  if (!columnRowBase_.allocate(columnCount_ + 1) || !columnRowLow_.allocate(columnCount_) ||
+      !columnRowScale_.allocate(columnCount_)) {
+    return false;
+  }
+  std::int64_t rows = 0;
+  for (std::int64_t c = 0; c < columnCount_; ++c) {
+    double low = kInfinity;
+    double high = -kInfinity;
+    for (std::int64_t p = columnBegin_[c]; p < columnBegin_[c + 1]; ++p) {
+      if (std::isfinite(places_[p].y)) {
+        low = std::min(low, places_[p].y);
+        high = std::max(high, places_[p].y);
+      }
     }
+    const std::int64_t most = std::max<std::int64_t>(1, (columnBegin_[c + 1] - columnBegin_[c]) / 2);
+    const double wanted = high > low ? (high - low) / rowHeight + 1.0 : 1.0;
+    const std::int64_t count =
+        wanted < static_cast<double>(most) ? std::max<std::int64_t>(1, static_cast<std::int64_t>(wanted)) : most;
+    columnRowBase_[c] = static_cast<std::uint32_t>(rows);
+    columnRowLow_[c] = low;
+    columnRowScale_[c] = high > low ? static_cast<double>(count) / (high - low) : 0.0;
+    rows += count;
   }
-  for (std::int64_t i = 0; i < count_; ++i) {
-    if (std::isnan(xs[i])) fileIndex_[place++] = static_cast<std::uint32_t>(i);
+  columnRowBase_[columnCount_] = static_cast<std::uint32_t>(rows);
+  if (!rowStart_.allocate(rows + 1)) return false;
+  for (std::int64_t c = 0; c < columnCount_; ++c) {
+    // Rows are filled in order; an empty row starts where the next one does.
+    std::int64_t row = columnRowBase_[c];
+    for (std::int64_t p = columnBegin_[c]; p < columnBegin_[c + 1]; ++p) {
+      const std::int64_t r = columnRowBase_[c] + rowOf(c, places_[p].y);
+      while (row <= r) rowStart_[row++] = static_cast<std::uint32_t>(p);
+    }
+    while (row < columnRowBase_[c + 1]) rowStart_[row++] = columnBegin_[c + 1];
   }
-  HeapArray<std::uint32_t> placeOf;
-  if (!placeOf.allocate(count_)) return false;
-  for (std::int64_t p = 0; p < count_; ++p) placeOf[fileIndex_[p]] = static_cast<std::uint32_t>(p);
-  for (std::int64_t k = 0; k < orderedCount_; ++k) byX[k] = placeOf[byX[k]];
+  rowStart_[rows] = static_cast<std::uint32_t>(orderedCount_);
   return true;
 }
 
-bool IndexedTracer::permuteCoordinates(HeapArray<double>& coordinates) {
-  HeapArray<double> placed;
-  if (!placed.allocate(count_)) return false;
-  for (std::int64_t p = 0; p < count_; ++p) placed[p] = coordinates[fileIndex_[p]];
-  coordinates = std::move(placed);
-  return true;
+// The row of column c that holds Y: monotone in Y, NaN in the last row.
+std::int64_t IndexedTracer::rowOf(std::int64_t c, double y) const {
+  const std::int64_t last = columnRowBase_[c + 1] - columnRowBase_[c] - 1;
+  if (std::isnan(y)) return last;
+  if (!(y > columnRowLow_[c])) return 0;
+  const double at = (y - columnRowLow_[c]) * columnRowScale_[c];
+  return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
 }
 
 std::int64_t IndexedTracer::rightGroupBegin(std::int64_t end) const {
   if (end == 0) return 0;
-  const double* xs = points_->xs.data();
-  const double x = xs[xOrder_[end - 1]];
+  const double x = places_[placeOfRank(end - 1)].x;
   std::int64_t begin = end - 1;
-  while (begin > 0 && xs[xOrder_[begin - 1]] == x) --begin;
+  while (begin > 0 && places_[placeOfRank(begin - 1)].x == x) --begin;
   return begin;
 }
 
@@ -188,78 +314,129 @@ bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   }
   // An active point precedes every NaN X in file order, so the X order holds
   // an active point and neither cursor can run off its end.
-  const std::int32_t* active = points_->active.data();
-  while (active[xOrder_[leftCursor_]] == 0) ++leftCursor_;
-  minIndex = xOrder_[leftCursor_];
+  while (active_[placeOfRank(leftCursor_)] == 0) ++leftCursor_;
+  minIndex = placeOfRank(leftCursor_);
   for (;;) {
-    while (rightCursor_ < rightEnd_ && active[xOrder_[rightCursor_]] == 0) ++rightCursor_;
+    while (rightCursor_ < rightEnd_ && active_[placeOfRank(rightCursor_)] == 0) ++rightCursor_;
     if (rightCursor_ < rightEnd_) break;
     rightEnd_ = rightBegin_;
     rightBegin_ = rightGroupBegin(rightEnd_);
     rightCursor_ = rightBegin_;
   }
-  maxIndex = xOrder_[rightCursor_];
+  maxIndex = placeOfRank(rightCursor_);
   return true;
+}
+
+// The last column starting at or before xLow is the first that can reach it:
+// every X of an earlier column is below the next column's start. Successive
+// gathers are close, so the previous answer is tried first.
+std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
+  const double* startX = columnStartX_.data();
+  std::int64_t c = lastColumn_;
+  const bool startsBefore = c == 0 || startX[c] <= xLow;
+  const bool nextStartsAfter = c + 1 == columnCount_ || startX[c + 1] > xLow;
+  if (!startsBefore || !nextStartsAfter) {
+    c = std::upper_bound(startX, startX + columnCount_, xLow) - startX - 1;
+    c = std::max<std::int64_t>(c, 0);
+  }
+  lastColumn_ = c;
+  return c;
+}
+
+// The places of column c that can hold a Y in [yLow, yHigh]: the rows of
+// the two bounds and those between. A row that came out long (a dense
+// cluster in a sparse column) is searched for yLow instead of scanned.
+void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const IndexedPlace*& begin,
+                             const IndexedPlace*& end) const {
+  const std::int64_t base = columnRowBase_[c];
+  const std::int64_t first = rowStart_[base + rowOf(c, yLow)];
+  const std::int64_t firstEnd = rowStart_[base + rowOf(c, yLow) + 1];
+  begin = places_.data() + first;
+  end = places_.data() + rowStart_[base + rowOf(c, yHigh) + 1];
+  if (firstEnd - first > kLongRow) {
+    begin = std::partition_point(begin, places_.data() + firstEnd,
+                                 [yLow](const Place& p) { return p.y < yLow; });
+  }
+}
+
+// Decides the ellipse test in double arithmetic when the squared distance is
+// clearly inside or outside; returns false when only the exact test can tell.
+bool IndexedTracer::quickInside(double cyd, double posX, double posY, const Place& place,
+                                bool& inside) const {
+  const double dx = posX - place.x;
+  const double t = (posY - place.y) * cyd;
+  const double squared = dx * dx + t * t;
+  if (squared < quickInsideBelow_) {
+    inside = true;
+    return true;
+  }
+  if (squared > quickOutsideAbove_) {
+    inside = false;
+    return true;
+  }
+  return false;
 }
 
 std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double posY,
                                    double& centroidX, double& centroidY) {
   // Around a position that is not finite every distance is infinite or NaN.
   if (!std::isfinite(posX) || !std::isfinite(posY) || columnCount_ == 0) return 0;
-  const double* xs = points_->xs.data();
-  const double* ys = points_->ys.data();
-  const std::int32_t* active = points_->active.data();
 
-  const Extended slackX = (std::fabs(static_cast<Extended>(posX)) + rd) * kSlack + kTiny;
-  const Extended xLow = static_cast<Extended>(posX) - rd - slackX;
-  const Extended xHigh = static_cast<Extended>(posX) + rd + slackX;
+  // The box in double: its three roundings, each within 2^-53 of the
+  // magnitudes involved, stay far inside the slack. An overflow makes the box
+  // infinite, which is still a superset.
+  const double slackX = (std::fabs(posX) + rd) * kSlack + kTiny;
+  const double xLow = posX - rd - slackX;
+  const double xHigh = posX + rd + slackX;
   // With cyd 0 the ellipse is a vertical strip: whole columns are candidates.
-  const bool boundedY = cyd > 0.0;
-  Extended yLow = 0.0L;
-  Extended yHigh = 0.0L;
-  if (boundedY) {
-    const Extended halfHeight = static_cast<Extended>(rd) / cyd;
-    const Extended slackY = (std::fabs(static_cast<Extended>(posY)) + halfHeight) * kSlack + kTiny;
-    yLow = static_cast<Extended>(posY) - halfHeight - slackY;
-    yHigh = static_cast<Extended>(posY) + halfHeight + slackY;
+  double yLow = -kInfinity;
+  double yHigh = kInfinity;
+  if (cyd > 0.0) {
+    // An underflow of rd / cyd loses at most half the least subnormal, which
+    // kTiny covers.
+    const double halfHeight = rd / cyd;
+    const double slackY = (std::fabs(posY) + halfHeight) * kSlack + kTiny;
+    yLow = posY - halfHeight - slackY;
+    yHigh = posY + halfHeight + slackY;
   }
 
-  // The last column starting at or before xLow is the first that can reach it.
-  const double* startX = columnStartX_.data();
-  std::int64_t column = std::upper_bound(startX, startX + columnCount_, xLow) - startX - 1;
-  column = std::max<std::int64_t>(column, 0);
   std::int64_t found = 0;
-  for (; column < columnCount_ && startX[column] <= xHigh; ++column) {
-    const double* begin = ys + columnBegin_[column];
-    const double* end = ys + columnBegin_[column + 1];
-    if (boundedY) begin = std::lower_bound(begin, end, yLow);
-    for (const double* y = begin; y != end; ++y) {
-      if (boundedY && *y > yHigh) break;
-      const std::int64_t p = y - ys;
-      if (active[p] == 0 || xs[p] < xLow || xs[p] > xHigh) continue;
-      if (insideTracingEllipse(rd, cyd, posX, posY, xs[p], *y)) {
-        gathered_[found++] = static_cast<std::uint32_t>(p);
+  for (std::int64_t c = firstColumnReaching(xLow); c < columnCount_ && columnStartX_[c] <= xHigh;
+       ++c) {
+    const Place* begin = nullptr;
+    const Place* end = nullptr;
+    rowRange(c, yLow, yHigh, begin, end);
+    // Places are in Y order and NaN Y compare false: the run ends at yHigh.
+    for (const Place* place = begin; place != end && place->y <= yHigh; ++place) {
+      const std::int64_t p = place - places_.data();
+      if (active_[p] == 0 || place->y < yLow || place->x < xLow || place->x > xHigh) continue;
+      bool inside = false;
+      if (!quickTest_ || !quickInside(cyd, posX, posY, *place, inside)) {
+        inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
       }
+      if (inside) gathered_[found++] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
     }
   }
   if (found == 0) return 0;
   absorb(found);
   CentroidSums sums;
-  for (std::int64_t k = 0; k < found; ++k) sums.add(xs[gathered_[k]], ys[gathered_[k]]);
+  for (std::int64_t k = 0; k < found; ++k) {
+    const Place& place = places_[gathered_[k] & 0xffffffffU];
+    sums.add(place.x, place.y);
+  }
   sums.centroid(centroidX, centroidY);
   return found;
 }
 
-// Puts the gathered places in file order, for the sums, and clears their flags.
+// Puts the gathered places in file order, for the sums, and clears their
+// flags. Each entry holds the file index above the place, so sorting the
+// entries as integers sorts them by file index.
 void IndexedTracer::absorb(std::int64_t gathered) {
-  std::uint32_t* first = gathered_.data();
-  const std::uint32_t* fileIndex = fileIndex_.data();
-  std::sort(first, first + gathered,
-            [fileIndex](std::uint32_t a, std::uint32_t b) { return fileIndex[a] < fileIndex[b]; });
-  std::int32_t* active = points_->active.data();
+  std::uint64_t* first = gathered_.data();
+  std::sort(first, first + gathered);
   for (std::int64_t k = 0; k < gathered; ++k) {
-    active[first[k]] = 0;
-    if (hasNanX_ && fileIndex[first[k]] < firstNanXFileIndex_) --activeBeforeNanX_;
+    active_[first[k] & 0xffffffffU] = 0;
+    if (hasNanX_ && (first[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;
   }
   activeCount_ -= gathered;
 }

@@ -1,27 +1,30 @@
 // IndexedTracer: the tracing sweep's extent search and ellipse gathering in
 // near-constant time per step, giving exactly the results of ReferenceTracer.
 //
-// Design. build() permutes the PointSet into an index layout and remembers
-// each point's file index:
-//   - Points with both coordinates finite come first, cut into columns: runs
-//     of the X order in which every X lies within rd of the column's first X,
-//     the next column starting at the first X beyond that. Inside a column the
-//     points are ordered by Y. A gather scans only the columns overlapping
+// Design. build() moves the coordinates into one array of places, ordered so
+// that every question is answered from a short contiguous run of it:
+//   - Points whose X is not NaN are cut into columns: runs of the X order in
+//     which every X lies within rd of the column's first X, the next column
+//     starting at the first X beyond that. Inside a column the places are
+//     ordered by Y (NaN last). A gather scans only the columns overlapping
 //     [posX - rd, posX + rd] and, in each, the Y range of the ellipse's
-//     bounding box found by binary search. Both ranges are widened by a margin
-//     far above the rounding of the exact test, so the candidates are always a
-//     superset of the exact double-extended ellipse, whatever the magnitudes;
-//     each candidate then gets the exact test, and the gathered points are
-//     summed in file order. Points with an infinite or NaN coordinate can never
-//     be gathered (rd and cyd are finite), so they are left out.
-//   - The extent search walks the X order of all points whose X is not NaN
-//     (ties by file index). Flags only go from 1 to 0, so the leftmost active
-//     point only moves forward in it and the rightmost only backward: both are
-//     found by cursors that never go back, amortised constant time. Points with
-//     a NaN X are never gathered; the search reports the first of them exactly
-//     when no active point precedes it in file order, which a counter tells.
-// Memory: the PointSet's 20 bytes a point plus 12 (file index, X order and the
-// gather's scratch) and 12 per column; the build peaks at 40 bytes a point.
+//     bounding box, found by binary search. The box is widened by a margin far
+//     above the rounding of the exact test, so its candidates are a superset of
+//     the exact double-extended ellipse whatever the magnitudes; each candidate
+//     then gets a quick double test that decides all but the points within a
+//     relative 2^-40 of the boundary, which get the exact test. The gathered
+//     points are summed in file order.
+//   - The extent search walks the X order (ties by file index), kept in the
+//     places beside the coordinates. Flags only go from 1 to 0, so the leftmost
+//     active point only moves forward in it and the rightmost only backward:
+//     cursors that never go back find both in amortised constant time. Points
+//     with a NaN X are never gathered and come last; the search reports the
+//     first of them exactly when no active point precedes it in file order,
+//     which a counter tells.
+//   - Building is linear for spread-out data: one counting pass into coarse
+//     buckets of X, small sorts inside buckets and columns.
+// Memory: 24 bytes a place, the 4-byte flag and an 8-byte scratch for one
+// gather, plus 16 bytes a column; building peaks at 40 bytes a point.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +34,27 @@
 
 namespace orvidan {
 
+// One point in the tracer's order, with what the tracer keeps beside it.
+struct IndexedPlace {
+  double x;
+  double y;
+  std::uint32_t fileIndex;  // index of the point's record in the file
+  std::uint32_t xOrder;     // the place of the point of this rank in the X order
+};
+static_assert(sizeof(IndexedPlace) == 24);
+
 class IndexedTracer {
  public:
-  // Indexes `points`, whose arrays it reorders: from here on, indices given to
-  // and returned by the tracer are places in the reordered arrays, and
-  // countActive over points.active stays valid. Returns -1, printing nothing,
-  // when memory cannot be had or the field has 2^32 points or more.
+  // Takes over the coordinates of `points` (points.xs and points.ys are
+  // released) and keeps its flags in points.active in the tracer's own order,
+  // so countActive over them stays valid. Indices given to and returned by the
+  // tracer are places in that order. Returns -1, printing nothing, when memory
+  // cannot be had or the field has 2^32 - 1 points or more.
   // REQUIRES: every flag is 1; rd and cyd are finite and not negative, and
-  // gather() is then called with the same rd and cyd.
+  // gather() is called with the same rd and cyd.
   int build(PointSet& points, double rd, double cyd);
 
-  // As findExtent of trace/extent.h, over the reordered arrays.
+  // As findExtent of trace/extent.h.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
 
   // As gatherEllipseCounted of trace/ellipse.h: absorbs every active point
@@ -49,25 +62,57 @@ class IndexedTracer {
   std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
                       double& centroidY);
 
+  double x(std::int64_t index) const { return places_[index].x; }
+  double y(std::int64_t index) const { return places_[index].y; }
+
  private:
-  bool buildXOrder(HeapArray<std::uint32_t>& byX);
-  bool buildColumns(const HeapArray<std::uint32_t>& byX, double rd);
-  bool sortColumnsByY();
-  bool placeUngatherable(HeapArray<std::uint32_t>& byX);
-  bool permuteCoordinates(HeapArray<double>& coordinates);
+  // Places sorted in the build's spare room at most, 24 MiB; larger runs of
+  // equal-looking values are sorted in place.
+  static constexpr std::int64_t kLargestSpare = std::int64_t{1} << 20;
+  // Columns hold at least this many places (but the last).
+  static constexpr std::int64_t kMinColumnPlaces = 8;
+  // A row longer than this is searched rather than scanned from its start.
+  static constexpr std::int64_t kLongRow = 32;
+
+  using Place = IndexedPlace;
+
+  bool placeInXOrder(PointSet& points);
+  bool cutColumns(double rd);
+  bool orderColumnsByY();
+  std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
   std::int64_t rightGroupBegin(std::int64_t end) const;
+  std::int64_t firstColumnReaching(double xLow);
+  bool cutRows(double rd, double cyd);
+  std::int64_t rowOf(std::int64_t column, double y) const;
+  void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
+                const IndexedPlace*& end) const;
+  bool quickInside(double cyd, double posX, double posY, const Place& place, bool& inside) const;
   void absorb(std::int64_t gathered);
 
-  PointSet* points_ = nullptr;
+  std::int32_t* active_ = nullptr;
   std::int64_t count_ = 0;
-  std::int64_t finiteCount_ = 0;   // places [0, finiteCount_) are indexed in columns
   std::int64_t orderedCount_ = 0;  // places [0, orderedCount_) have an X that is not NaN
-  HeapArray<std::uint32_t> fileIndex_;    // place -> index of the record in the file
-  HeapArray<std::uint32_t> xOrder_;       // places by (X, file index), NaN X left out
+  HeapArray<Place> places_;
   HeapArray<std::uint32_t> columnBegin_;  // columnCount_ + 1 places
   HeapArray<double> columnStartX_;        // the least X of each column
   std::int64_t columnCount_ = 0;
-  HeapArray<std::uint32_t> gathered_;     // scratch of one gather
+  std::int64_t lastColumn_ = 0;           // where the previous gather started
+  // Rows of column c: rowStart_[columnRowBase_[c] .. columnRowBase_[c + 1]],
+  // the last entry being where the next column begins; a Y's row is found by
+  // rowOf() from the column's lowest finite Y and scale.
+  HeapArray<std::uint32_t> columnRowBase_;
+  HeapArray<double> columnRowLow_;
+  HeapArray<double> columnRowScale_;
+  HeapArray<std::uint32_t> rowStart_;
+  HeapArray<std::uint64_t> gathered_;     // scratch of one gather: file index, place
+  HeapArray<Place> spare_;                // scratch of the build's sorts
+  HeapArray<std::int64_t> spareCounts_;
+
+  // The quick test's window: squared distances below quickInside_ are inside,
+  // above quickOutside_ outside; off when rd is too small or large for it.
+  bool quickTest_ = false;
+  double quickInsideBelow_ = 0.0;
+  double quickOutsideAbove_ = 0.0;
 
   std::int64_t activeCount_ = 0;
   // The first point in file order with a NaN X, and how many active points
@@ -75,9 +120,9 @@ class IndexedTracer {
   bool hasNanX_ = false;
   std::uint32_t firstNanXFileIndex_ = 0;
   std::int64_t activeBeforeNanX_ = 0;
-  // Cursors into xOrder_: everything before leftCursor_ is absorbed; the
+  // Cursors into the X order: every rank before leftCursor_ is absorbed; the
   // rightmost active point lies in the group of equal X [rightBegin_,
-  // rightEnd_), everything after which is absorbed, at or after rightCursor_.
+  // rightEnd_), at or after rightCursor_, and every rank after it is absorbed.
   std::int64_t leftCursor_ = 0;
   std::int64_t rightBegin_ = 0;
   std::int64_t rightEnd_ = 0;

@@ -27,6 +27,9 @@ class ReferenceTracer {
                                points_->count);
   }
 
+  double x(std::int64_t index) const { return points_->xs[index]; }
+  double y(std::int64_t index) const { return points_->ys[index]; }
+
   std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
                       double& centroidY) {
     return gatherEllipseCounted(rd, cyd, posX, posY, centroidX, centroidY, points_->xs.data(),

@@ -7,6 +7,8 @@
 //                       double& centroidX, double& centroidY);
 //       the ellipse gathering (see trace/ellipse.h), returning how many
 //       points it absorbed
+//   double x(std::int64_t index), double y(std::int64_t index);
+//       the coordinates of the point an extent search named
 //
 // The sweep starts at the leftmost point, gathers, moves to each centroid and
 // gathers again; an empty gather counts an islet, renews the extent and
@@ -53,16 +55,15 @@ struct SweepOutcome {
 // Runs the whole sweep. REQUIRES: the field has at least one point and every
 // point is active.
 template <class Tracer>
-SweepOutcome sweepField(Tracer& tracer, const double* xs, const double* ys, double rd,
-                        double cyd, SweepObserver& observer) {
+SweepOutcome sweepField(Tracer& tracer, double rd, double cyd, SweepObserver& observer) {
   SweepOutcome outcome;
   std::int64_t minIndex = 0;
   std::int64_t maxIndex = 0;
   tracer.findExtent(minIndex, maxIndex);
-  observer.limits(xs[minIndex], xs[maxIndex]);
+  observer.limits(tracer.x(minIndex), tracer.x(maxIndex));
   for (;;) {
-    double posX = xs[minIndex];
-    double posY = ys[minIndex];
+    double posX = tracer.x(minIndex);
+    double posY = tracer.y(minIndex);
     bool justRestarted = true;
     for (;;) {
       double centroidX = 0.0;
@@ -78,21 +79,21 @@ SweepOutcome sweepField(Tracer& tracer, const double* xs, const double* ys, doub
         posX = centroidX;
         posY = centroidY;
         justRestarted = false;
-        if (!reachesRightmost(xs[maxIndex], posX, rd)) return outcome;
+        if (!reachesRightmost(tracer.x(maxIndex), posX, rd)) return outcome;
         continue;
       }
       const bool anyActive = tracer.findExtent(minIndex, maxIndex);
       ++outcome.progress.islets;
       if (!anyActive || justRestarted) {
         const Extended reach = static_cast<Extended>(posX) + rd;
-        if (static_cast<Extended>(xs[maxIndex]) > reach) {
+        if (static_cast<Extended>(tracer.x(maxIndex)) > reach) {
           outcome.intervalLeft = true;
           outcome.intervalFrom = static_cast<double>(reach);
-          outcome.intervalTo = xs[maxIndex];
+          outcome.intervalTo = tracer.x(maxIndex);
         }
         return outcome;
       }
-      if (!reachesRightmost(xs[maxIndex], posX, rd)) return outcome;
+      if (!reachesRightmost(tracer.x(maxIndex), posX, rd)) return outcome;
       break;
     }
   }

@@ -88,7 +88,7 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
 
   OutputRecorder recorder(writer, foc);
   const SweepOutcome outcome =
-      sweepField(tracer, points.xs.data(), points.ys.data(), rd, cyd, recorder);
+      sweepField(tracer, rd, cyd, recorder);
   if (!outcome.stopped) recorder.finish();
 
   std::int64_t untraced = countActive(points.active.data(), points.count);

@@ -68,7 +68,7 @@ TraceRun traceWith(const std::vector<Point>& field, double rd, double cyd) {
   run.buildResult = tracer.build(points, rd, cyd);
   if (run.buildResult != 0) return run;
   CollectingObserver observer(run);
-  run.outcome = sweepField(tracer, points.xs.data(), points.ys.data(), rd, cyd, observer);
+  run.outcome = sweepField(tracer, rd, cyd, observer);
   run.untraced = countActive(points.active.data(), points.count);
   return run;
 }
