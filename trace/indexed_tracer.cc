@@ -6,7 +6,7 @@
 
 #include "trace/ellipse.h"
 #include "trace/extended.h"
-#include "trace/radix_sort.h"
+#include "trace/order_key.h"
 
 namespace orvidan {
 namespace {
