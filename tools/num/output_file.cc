@@ -48,6 +48,22 @@ bool OutputFile::open(const char* path, int& errorNumber) {
     fd_ = STDOUT_FILENO;
     return true;
   }
+  // A device, pipe or socket is written in place: renaming a file over it
+  // would replace it (think of /dev/null). A folder cannot be a result.
+  struct stat status {};
+  if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
+      errorNumber = EISDIR;
+      return false;
+    }
+    file_ = FileDescriptor(systemCalls().open(path, O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+    if (!file_.isOpen()) {
+      errorNumber = errno;
+      return false;
+    }
+    fd_ = file_.get();
+    return true;
+  }
   // The temporary file is ".NAME.tmpXXXXXX" beside the target, hidden from a
   // plain listing while it is being written.
   const std::size_t length = std::strlen(path);
@@ -113,11 +129,11 @@ bool OutputFile::commit(int& errorNumber) {
     errorNumber = writeError_;
     return false;
   }
-  if (temporary_.size() == 0) return true;
   if (file_.close() != 0) {
     errorNumber = errno;
     return false;
   }
+  if (temporary_.size() == 0) return true;
   if (std::rename(temporary_.data(), target_.data()) != 0) {
     errorNumber = errno;
     return false;

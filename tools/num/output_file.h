@@ -1,8 +1,10 @@
-// OutputFile: the one result file of a command. A named target is written to a
-// temporary file in the target's folder and renamed over the target only by
-// commit(), so a failed run leaves the target as it was and no stray file: the
-// OutputFile removes its uncommitted temporary file when it goes away. The name
-// "-" stands for standard output, which is written directly and never closed.
+// OutputFile: the one result file of a command. A regular or new target is
+// written to a temporary file in the target's folder and renamed over the
+// target only by commit(), so a failed run leaves the target as it was and no
+// stray file: the OutputFile removes its uncommitted temporary file when it
+// goes away. An existing device, pipe or socket is written in place, and the
+// name "-" stands for standard output, which is written directly and never
+// closed.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,9 @@ class OutputFile final : public ByteSink {
   ~OutputFile() override;
 
   // Creates the temporary file for `path` (mode 0666 less the umask, as a
-  // plain new file gets), or selects standard output for "-". Returns false,
-  // with the errno of the failing call in errorNumber, when it cannot.
+  // plain new file gets), opens an existing non-regular file in place, or
+  // selects standard output for "-". Returns false, with the errno of the
+  // failing call in errorNumber (EISDIR for a folder), when it cannot.
   // REQUIRES: called once, before any write.
   bool open(const char* path, int& errorNumber);
 
