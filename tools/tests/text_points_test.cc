@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"Header", "x,y\n1,2\n", {{1, 2}}},
         ImportCase{"SemicolonHeader", "X [m];Y [m]\n1,5;2\n", {{1.5, 2}}},
         ImportCase{"HeaderAfterComments", "# made by hand\n\nx y\n1 2\n", {{1, 2}}},
-        ImportCase{"SingleWordHeader", "points\n1 2\n", {{1, 2}}}),
+        ImportCase{"SingleWordHeader", "points\n1 2\n", {{1, 2}}},
+        ImportCase{"OnlyAHeader", "x y\n", {}}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
