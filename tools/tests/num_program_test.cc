@@ -2,6 +2,7 @@
 // output and error, exit status and files compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -291,6 +292,26 @@ TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(occurrences(piped.out, "<circle"), 4u);
   EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
+}
+
+// The README's tutorial, command by command, ends in the committed picture.
+TEST_F(NumProgram, TheTutorialMakesTheCommittedPicture) {
+  const ProgramResult imported = run({"import", ORVIDAN_SOURCE "/examples/tutorial.csv", "field.num"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const ProgramResult traced = runProgram(
+      ORVIDAN_PROGRAM, {"-fic", "field.num", "-foc", "traced.num", "-rd", "0.5", "-cyd", "1"},
+      scratch.path());
+  ASSERT_EQ(traced.status, 0);
+  EXPECT_NE(traced.out.find("Zapsano 50 bodu\n"), std::string::npos) << traced.out;
+  const ProgramResult exported = run({"export", "traced.num", "traced.txt"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = readFile(scratch.file("traced.txt"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 50);
+  const ProgramResult plotted = run({"plot", "field.num", "traced.num", "-o", "tutorial.svg"});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_TRUE(readFile(scratch.file("tutorial.svg")) ==
+              readFile(ORVIDAN_SOURCE "/docs/tutorial.svg"))
+      << "docs/tutorial.svg is no longer what the tutorial's commands make";
 }
 
 }  // namespace
