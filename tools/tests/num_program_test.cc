@@ -70,6 +70,11 @@ struct UsageCase {
   std::string error;  // the first line on standard error
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << "orvidan-num";
+  for (const std::string& arg : c.args) *out << ' ' << arg;
+}
+
 class NumUsage : public NumProgram, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(NumUsage, IsRefusedWithStatusOneAndAHint) {

@@ -18,6 +18,8 @@ struct NumberCase {
   double expected;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class ParseNumberAccepts : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ParseNumberAccepts, GivesTheCorrectlyRoundedDouble) {

@@ -130,6 +130,8 @@ struct TickCase {
   double last;
 };
 
+void PrintTo(const TickCase& c, std::ostream* out) { *out << c.least << " .. " << c.greatest; }
+
 class Ticks : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(Ticks, AreRoundMultiplesInsideTheRange) {
