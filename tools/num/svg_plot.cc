@@ -159,7 +159,7 @@ bool writeSvgPlot(const PointList& input, const PointList& trace, const PlotFram
     memory = writeDensity(trace, frame, {160, 0, 0}, {255, 150, 150}, svg) && memory;
   } else if (trace.count > 0) {
     writeTraceLine(trace, frame, svg);
-    writeDots(trace, frame, "#d00000", 2.5, svg);
+    if (trace.count <= kMostTraceDots) writeDots(trace, frame, "#d00000", 2.5, svg);
   }
   writeAxes(frame, svg);
   svg.print("</svg>\n");

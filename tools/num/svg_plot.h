@@ -2,8 +2,9 @@
 // small grey dots, the trace as red dots joined in the order of its records,
 // axes with ticks and labels in data units. A field of more than
 // kMostDrawnPoints points is drawn as grey (a trace as red) density cells
-// instead, so the picture stays a few megabytes at most for any input.
-// Points with a coordinate that is not finite are left out.
+// instead, and a trace of more than kMostTraceDots points as its line alone,
+// so the picture stays within about 5 MB for any input. Points with a
+// coordinate that is not finite are left out.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 namespace orvidan::num {
 
 inline constexpr std::int64_t kMostDrawnPoints = 100'000;
+inline constexpr std::int64_t kMostTraceDots = 20'000;
 inline constexpr double kDensityCellPixels = 4.0;
 
 // Writes the picture of `input` and `trace` (empty when there is none) in

@@ -193,6 +193,22 @@ TEST(SvgPlot, ALargeFieldBecomesDensityCellsOfBoundedSize) {
   EXPECT_LT(svg.size(), 4'000'000u);
 }
 
+TEST(SvgPlot, ALongTraceIsDrawnAsItsLineAloneAndALongerOneAsCells) {
+  std::vector<std::pair<double, double>> trace;
+  for (std::int64_t i = 0; i <= kMostTraceDots; ++i) trace.emplace_back(i, i % 7);
+  const PointList input = pointListOf({{0, 0}});
+  const std::string lineOnly = svgOf(input, pointListOf(trace));
+  EXPECT_EQ(occurrences(lineOnly, "<circle"), 1u);  // the input's one point
+  EXPECT_EQ(occurrences(lineOnly, "<polyline"), 1u);
+  EXPECT_EQ(occurrences(lineOnly, ","), trace.size());
+
+  while (static_cast<std::int64_t>(trace.size()) <= kMostDrawnPoints) trace.emplace_back(0, 0);
+  const std::string cells = svgOf(input, pointListOf(trace));
+  EXPECT_EQ(occurrences(cells, "<circle"), 1u);
+  EXPECT_EQ(occurrences(cells, "<polyline"), 0u);
+  EXPECT_GT(occurrences(cells, "<rect"), 2u);
+}
+
 TEST(SvgPlot, AFailingSinkFailsThePlot) {
   StringSink svg;
   svg.writesLeft = 3;
