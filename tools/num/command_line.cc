@@ -21,8 +21,10 @@ constexpr CommandWord kCommands[] = {
     {"plot", Command::plot, 1, 2},
 };
 
+// True when the two words are equal byte for byte.
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// Adds the hint that follows every command line error; returns false.
 bool usageError() {
   reportNote("Zkuste 'orvidan-num --help'.");
   return false;
@@ -52,6 +54,7 @@ bool readPlotOption(int argc, const char* const* argv, int& i, CommandLine& line
   return usageError();
 }
 
+// True for the options that only plot takes.
 bool isPlotOption(const char* word) {
   return same(word, "--stretch") || same(word, "-o") || same(word, "--output") ||
          std::strncmp(word, "--output=", 9) == 0;

@@ -8,6 +8,7 @@
 namespace orvidan::num {
 namespace {
 
+// Widens `limits` to take in `value`; a value that is not finite is skipped.
 void widen(Limits& limits, double value) {
   if (!std::isfinite(value)) return;
   if (!limits.present) {
@@ -18,6 +19,7 @@ void widen(Limits& limits, double value) {
   limits.greatest = std::max(limits.greatest, value);
 }
 
+// Counts `value` when it is a NaN or an infinity.
 void countSpecial(FieldSummary& summary, double value) {
   if (std::isnan(value)) ++summary.nanValues;
   if (std::isinf(value)) ++summary.infiniteValues;

@@ -9,6 +9,7 @@
 
 namespace {
 
+// Carries out the parsed command line and returns its exit status.
 int runCommand(const orvidan::num::CommandLine& line) {
   using orvidan::num::Command;
   switch (line.command) {

@@ -8,6 +8,8 @@
 namespace orvidan::num {
 namespace {
 
+// Prints one message line on standard error: the program name, `kind` and
+// the formatted text.
 void reportLine(const char* kind, const char* format, va_list arguments) {
   std::fprintf(stderr, "orvidan-num: %s", kind);
   std::vfprintf(stderr, format, arguments);

@@ -8,6 +8,7 @@
 namespace orvidan::num {
 namespace {
 
+// True for the ten decimal digits only.
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // True when the decimal literal `digits` (no sign, already accepted by

@@ -23,6 +23,7 @@ bool copyName(HeapArray<char>& to, const char* text, std::size_t length) {
   return true;
 }
 
+// The process's file mode creation mask, which has to be set to be read.
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);

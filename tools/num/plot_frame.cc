@@ -23,6 +23,7 @@ struct Extent {
   double greatest = 0.0;
 };
 
+// Widens `extent` to take in `value`. REQUIRES: value is finite.
 void include(Extent& extent, double value) {
   if (!extent.present) {
     extent = Extent{true, value, value};
@@ -32,6 +33,7 @@ void include(Extent& extent, double value) {
   extent.greatest = std::max(extent.greatest, value);
 }
 
+// Widens both extents by every point whose two coordinates are finite.
 void includeAll(Extent& xs, Extent& ys, const PointList& points) {
   for (const PlanarPoint& point : points) {
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) continue;
@@ -46,6 +48,7 @@ AxisRange around(double centre, double half) {
   return AxisRange{std::max(-limit, centre - half), std::min(limit, centre + half)};
 }
 
+// The middle and the half width of a range, formed without overflow.
 double centreOf(const AxisRange& range) { return range.least / 2 + range.greatest / 2; }
 double halfOf(const AxisRange& range) { return range.greatest / 2 - range.least / 2; }
 

@@ -6,7 +6,6 @@
 // spanning nearly all doubles still map without overflow.
 #pragma once
 
-#include <cstdint>
 
 #include "tools/num/planar_point.h"
 

@@ -36,8 +36,11 @@ class SvgWriter {
   bool ok_ = true;
 };
 
+// True when the point has a place in the picture: both coordinates finite.
 bool drawable(const PlanarPoint& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
+// Draws the frame of the plot area, the ticks and labels of both axes (at
+// most kMostTicks each) and the axis names.
 void writeAxes(const PlotFrame& frame, SvgWriter& svg) {
   const double bottom = frame.areaTop + frame.areaHeight;
   svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
@@ -77,6 +80,7 @@ void writeAxes(const PlotFrame& frame, SvgWriter& svg) {
   svg.print("</g>\n");
 }
 
+// Draws a dot of `radius` in `colour` for every drawable point, as a group.
 void writeDots(const PointList& points, const PlotFrame& frame, const char* colour, double radius,
                SvgWriter& svg) {
   svg.print("<g fill=\"%s\">\n", colour);
@@ -88,6 +92,8 @@ void writeDots(const PointList& points, const PlotFrame& frame, const char* colo
   svg.print("</g>\n");
 }
 
+// Joins the drawable points of the trace in their order by one red line;
+// a point that is not drawable is passed over, not a break in the line.
 void writeTraceLine(const PointList& trace, const PlotFrame& frame, SvgWriter& svg) {
   svg.print("<polyline fill=\"none\" stroke=\"#d00000\" stroke-width=\"1\" points=\"");
   for (const PlanarPoint& point : trace) {

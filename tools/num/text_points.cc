@@ -8,8 +8,10 @@
 namespace orvidan::num {
 namespace {
 
+// True for a blank or a tab, the only characters trimmed from fields.
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// `text` without leading and trailing blanks and tabs; may become empty.
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

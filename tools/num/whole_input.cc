@@ -25,6 +25,9 @@ bool grow(WholeInput& input, std::int64_t capacity) {
   return true;
 }
 
+// Reads `fd` to its end into `input`, starting with room for `expected`
+// bytes (0: unknown, as for a pipe) and doubling the block when it fills.
+// A read interrupted by a signal is repeated.
 InputStatus readAll(int fd, std::int64_t expected, WholeInput& input, int& errorNumber) {
   const SystemCalls& sys = systemCalls();
   // One byte more than a regular file's size, so that its end is seen by the

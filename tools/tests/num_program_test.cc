@@ -128,6 +128,13 @@ TEST_F(NumProgram, ImportReadsAPipeAndWritesAPipe) {
   EXPECT_EQ(toPipe.out, kFieldRecords);
 }
 
+TEST_F(NumProgram, DoubleHyphenEndsTheOptions) {
+  writeFile(scratch.file("-field.txt"), kFieldText);
+  const ProgramResult result = run({"import", "--", "-field.txt", "--help"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(scratch.file("--help")), kFieldRecords);
+}
+
 TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
   writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 6 7\n8 9\n");
   writeFile(scratch.file("kept.num"), "old");
