@@ -20,7 +20,7 @@ void widen(Limits& limits, double value) {
 }
 
 // Counts `value` when it is a NaN or an infinity.
-void countSpecial(FieldSummary& summary, double value) {
+void countNonFinite(FieldSummary& summary, double value) {
   if (std::isnan(value)) ++summary.nanValues;
   if (std::isinf(value)) ++summary.infiniteValues;
 }
@@ -34,8 +34,8 @@ bool summarizeField(const PointList& points, FieldSummary& summary) {
   for (const PlanarPoint& point : points) {
     widen(summary.x, point.x);
     widen(summary.y, point.y);
-    countSpecial(summary, point.x);
-    countSpecial(summary, point.y);
+    countNonFinite(summary, point.x);
+    countNonFinite(summary, point.y);
     if (std::isfinite(point.x)) ++finiteXs;
   }
   if (finiteXs < 2) return true;

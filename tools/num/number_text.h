@@ -20,8 +20,8 @@ inline constexpr int kNumberTextCapacity = 32;
 bool parseNumber(std::string_view field, double& value);
 
 // Writes the shortest decimal text that parseNumber reads back to `value`
-// bit for bit ("-0", "inf", "-inf", "nan" and "-nan" for the special values;
-// a NaN loses its payload) into `out` and returns its length.
+// bit for bit ("-0" for negative zero, "inf", "-inf", "nan" and "-nan"; a NaN
+// loses its payload) into `out` and returns its length.
 // REQUIRES: out has room for kNumberTextCapacity characters.
 int formatNumber(double value, char* out);
 

@@ -75,8 +75,8 @@ void writeAxes(const PlotFrame& frame, SvgWriter& svg) {
     svg.print("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\">%s</text>\n",
               frame.areaLeft - kTickLength - 3, row + 4, label.data());
   }
-  svg.print("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\">Y</text>\n", frame.areaLeft - 60,
-            frame.areaTop + frame.areaHeight / 2);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\" stroke=\"none\">Y</text>\n", frame.areaLeft - 3,
+            frame.areaTop - 6);
   svg.print("</g>\n");
 }
 

@@ -40,7 +40,7 @@ TEST(FieldSummary, EvenCountTakesTheLowerMiddleDistance) {
   EXPECT_EQ(summary.medianNeighbourDistance, 1);
 }
 
-TEST(FieldSummary, SpecialValuesAreCountedAndKeptOutOfLimitsAndDistances) {
+TEST(FieldSummary, NanAndInfinitiesAreCountedAndKeptOutOfLimitsAndDistances) {
   const PointList points =
       pointListOf({{kNan, 5}, {3, kInf}, {-kInf, kNan}, {1, 2}, {1, -8}, {kInf, 0}});
   FieldSummary summary;

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(NotNumbers, ParseNumberRefuses,
                                            "1e", "1e+", "0x10", "1,5", "1.5.", "e5", ".", "abc",
                                            "1..2", "nana", "infx", "1d"));
 
-TEST(FormatNumber, WritesTheShortestTextOfSpecialValues) {
+TEST(FormatNumber, WritesTheShortestTextOfEdgeValues) {
   char text[kNumberTextCapacity] = {};
   const auto shown = [&text](double value) {
     return std::string(text, static_cast<std::size_t>(formatNumber(value, text)));

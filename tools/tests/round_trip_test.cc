@@ -23,7 +23,7 @@ using testing::pointListOf;
 using testing::StringSink;
 
 // Doubles from every corner of the format: random bit patterns (NaNs
-// excepted), random subnormals, and the special values.
+// excepted), random subnormals, and the values at the edges.
 std::vector<std::pair<double, double>> awkwardPoints() {
   std::mt19937_64 random(20050804);
   const auto anyDouble = [&random] {
