@@ -1,11 +1,14 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,37 +20,71 @@
 namespace orvidan::testing {
 namespace {
 
-std::string drain(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+// Feeds `input` to `inputFd` (closing it when all is written, or at once when
+// there is nothing to feed) while collecting what arrives on `outFd` and
+// `errFd`, so that no pipe can fill up and stall the child. -1 means no input.
+void exchange(int inputFd, const std::string& input, int outFd, int errFd, ProgramResult& result) {
+  std::size_t fed = 0;
+  if (inputFd >= 0 && input.empty()) {
+    ::close(inputFd);
+    inputFd = -1;
   }
-  ::close(fd);
-  return text;
+  std::string* sinks[] = {&result.out, &result.err};
+  int readers[] = {outFd, errFd};
+  while (inputFd >= 0 || readers[0] >= 0 || readers[1] >= 0) {
+    pollfd watched[3] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}, {inputFd, POLLOUT, 0}};
+    if (::poll(watched, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (readers[i] < 0 || watched[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = ::read(readers[i], buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(readers[i]);
+        readers[i] = -1;
+      }
+    }
+    if (inputFd >= 0 && watched[2].revents != 0) {
+      const ssize_t put = ::write(inputFd, input.data() + fed, input.size() - fed);
+      if (put > 0) fed += static_cast<std::size_t>(put);
+      // A child that stops reading early closes the pipe: the rest is dropped.
+      if (put <= 0 || fed == input.size()) {
+        ::close(inputFd);
+        inputFd = -1;
+      }
+    }
+  }
 }
 
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workdir, long long limitBytes) {
+                         const std::string& workdir, long long limitBytes,
+                         const std::optional<std::string>& input) {
+  // A child that exits before reading all of its input must not kill the test.
+  ::signal(SIGPIPE, SIG_IGN);
   int outPipe[2];
   int errPipe[2];
+  int inPipe[2] = {-1, -1};
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  if (input.has_value() && ::pipe(inPipe) != 0) throw std::runtime_error("pipe");
   const pid_t child = ::fork();
   if (child == 0) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int nullInput = ::open("/dev/null", O_RDONLY);
-    ::dup2(nullInput, 0);
+    const int inputFd = input.has_value() ? inPipe[0] : ::open("/dev/null", O_RDONLY);
+    ::dup2(inputFd, 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
     ::close(outPipe[0]);
     ::close(errPipe[0]);
+    if (input.has_value()) ::close(inPipe[1]);
     if (::chdir(workdir.c_str()) != 0) ::_exit(126);
     if (limitBytes > 0) {
       const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
@@ -58,11 +95,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  if (input.has_value()) ::close(inPipe[0]);
   ProgramResult result;
-  // The programs under test print little on standard error, so reading the
-  // two pipes one after the other cannot dead-lock.
-  result.out = drain(outPipe[0]);
-  result.err = drain(errPipe[0]);
+  exchange(inPipe[1], input.value_or(std::string()), outPipe[0], errPipe[0], result);
   int status = 0;
   ::waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

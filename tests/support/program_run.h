@@ -2,6 +2,7 @@
 // files it reads and writes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +15,12 @@ struct ProgramResult {
   int status = -1;  // exit status, or -1 when killed by a signal
 };
 
-// Runs `program` with `args` in the folder `workdir`, standard input from
-// /dev/null, and `limitBytes` (when not 0) as its address-space limit.
+// Runs `program` with `args` in the folder `workdir`, and `limitBytes` (when
+// not 0) as its address-space limit. Standard input is /dev/null, or a pipe
+// that delivers `input` and then ends when `input` is given.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workdir, long long limitBytes = 0);
+                         const std::string& workdir, long long limitBytes = 0,
+                         const std::optional<std::string>& input = std::nullopt);
 
 // A fresh folder under $TMPDIR, removed with everything in it on destruction.
 class ScratchDir {

@@ -1,0 +1,64 @@
+#include "tools/num/command_files.h"
+
+#include <cerrno>
+
+#include "tools/num/messages.h"
+#include "tools/num/point_records.h"
+
+namespace orvidan::num {
+
+bool readInput(const char* path, WholeInput& input) {
+  int errorNumber = 0;
+  const char* name = shownName(path, "standardni vstup");
+  switch (readWholeInput(path, input, errorNumber)) {
+    case InputStatus::ok:
+      return true;
+    case InputStatus::cannotOpen:
+      reportError("nelze otevrit soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case InputStatus::isDirectory:
+      reportError("'%s' je adresar, ne soubor", name);
+      return false;
+    case InputStatus::cannotRead:
+      reportError("nelze cist soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case InputStatus::noMemory:
+      break;
+  }
+  reportError("nedostatek pameti pro soubor '%s'", name);
+  return false;
+}
+
+bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points) {
+  if (!readInput(path, raw)) return false;
+  const char* name = shownName(path, "standardni vstup");
+  const std::int64_t trailing = trailingBytes(raw.bytes());
+  if (warnTrailing && trailing > 0) {
+    reportWarning("soubor '%s' konci %lld byty, ktere netvori cely zaznam; vynechavaji se", name,
+                  static_cast<long long>(trailing));
+  }
+  if (!decodePointFile(raw.bytes(), points)) {
+    reportError("nedostatek pameti pro body souboru '%s'", name);
+    return false;
+  }
+  return true;
+}
+
+bool openOutput(const char* path, OutputFile& output) {
+  int errorNumber = 0;
+  if (output.open(path, errorNumber)) return true;
+  reportError("nelze vytvorit soubor '%s' (%s)", shownName(path, "standardni vystup"),
+              describeSystemError(errorNumber));
+  return false;
+}
+
+bool finishOutput(const char* path, bool written, OutputFile& output) {
+  int errorNumber = output.writeError();
+  if (written && output.commit(errorNumber)) return true;
+  // A result that failed without a failed write ran out of memory.
+  reportError("nelze zapsat soubor '%s' (%s)", shownName(path, "standardni vystup"),
+              describeSystemError(errorNumber != 0 ? errorNumber : ENOMEM));
+  return false;
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,22 @@
+// The four commands of orvidan-num. Each carries out one parsed command line
+// and returns the exit status: 0 on success, 1 after reporting a failure, in
+// which case no result file has been left behind.
+#pragma once
+
+#include "tools/num/command_line.h"
+
+namespace orvidan::num {
+
+// import TEXT NUM: points from text into a point file.
+int runImport(const CommandLine& line);
+
+// export NUM [TEXT]: a point file as text, on standard output without TEXT.
+int runExport(const CommandLine& line);
+
+// info NUM: the figures of a point file, on standard output.
+int runInfo(const CommandLine& line);
+
+// plot INPUT [TRACE] -o FILE.svg: a picture of a field and its tracing.
+int runPlot(const CommandLine& line);
+
+}  // namespace orvidan::num

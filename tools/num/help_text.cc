@@ -1,0 +1,46 @@
+#include "tools/num/help_text.h"
+
+#include <cstdio>
+
+namespace orvidan::num {
+
+void printHelp() {
+  std::fputs(
+      "Pouziti: orvidan-num PRIKAZ [VOLBY] SOUBOR...\n"
+      "\n"
+      "Prevadi bodove soubory programu ORVIDAN z textu a do textu, vypisuje jejich\n"
+      "prehled a kresli je. Bodovy soubor je retezec zaznamu po 16 bytech: X a Y,\n"
+      "kazde jako cislo typu double (8 bytu, little-endian), bez hlavicky.\n"
+      "\n"
+      "Prikazy:\n"
+      "  import TEXT NUM        nacte body z textu (jeden bod na radek) do souboru NUM\n"
+      "  export NUM [TEXT]      zapise body souboru NUM jako text, jeden bod na radek\n"
+      "  info NUM               vypise velikost, pocet bodu, meze X a Y, pocty hodnot\n"
+      "                         NaN a nekonecnych a vzdalenosti k nejblizsimu sousedovi\n"
+      "                         v ose X (pomoc pri volbe rd)\n"
+      "  plot VSTUP [STOPA] -o OBRAZEK.svg\n"
+      "                         nakresli vstupni pole sedymi body a trasovane pole\n"
+      "                         cervenymi body spojenymi v poradi zapisu\n"
+      "\n"
+      "Volby:\n"
+      "  -o, --output SOUBOR    vystupni obrazek prikazu plot\n"
+      "      --stretch          plot: kazda osa ve svem meritku (jinak X a Y stejne)\n"
+      "  -h, --help             vypise tuto napovedu\n"
+      "      --version          vypise verzi\n"
+      "\n"
+      "Text pro import: X a Y oddelene mezerami, tabulatory, carkou nebo strednikem;\n"
+      "se strednikem je carka desetinna (\"1,5;2,25\"). Prazdne radky, radky\n"
+      "zacinajici znakem # a prvni radek bez cisel (hlavicka) se preskakuji.\n"
+      "\n"
+      "Misto jmena souboru lze dat \"-\": standardni vstup nebo standardni vystup.\n"
+      "Vysledny soubor vznika az po uspesnem dokonceni; pri chybe nevznikne.\n"
+      "Navratovy kod: 0 pri uspechu, 1 pri jakekoli chybe.\n",
+      stdout);
+}
+
+void printVersion() {
+  std::printf("orvidan-num %s\n", ORVIDAN_VERSION);
+  std::puts("Doprovodny program projektu ORVIDAN pro bodove soubory.");
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,46 @@
+// orvidan-num: imports, exports, summarizes and draws the point files of
+// orvidan. Exit status 0 on success, 1 on any failure.
+#include <cstdio>
+
+#include "tools/num/command_line.h"
+#include "tools/num/commands.h"
+#include "tools/num/help_text.h"
+#include "tools/num/messages.h"
+
+namespace {
+
+// Carries out the parsed command line and returns its exit status.
+int runCommand(const orvidan::num::CommandLine& line) {
+  using orvidan::num::Command;
+  switch (line.command) {
+    case Command::help:
+      orvidan::num::printHelp();
+      return 0;
+    case Command::version:
+      orvidan::num::printVersion();
+      return 0;
+    case Command::importText:
+      return orvidan::num::runImport(line);
+    case Command::exportText:
+      return orvidan::num::runExport(line);
+    case Command::info:
+      return orvidan::num::runInfo(line);
+    case Command::plot:
+      return orvidan::num::runPlot(line);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orvidan::num::CommandLine line;
+  if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
+  const int status = runCommand(line);
+  // Text printed on standard output (help, version, info) must have arrived.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    orvidan::num::reportError("nelze zapsat na standardni vystup");
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,23 @@
+# Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
+# checks that it holds both programs and both manual pages under /usr.
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
+                        -B ${WORK_DIR}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack -G DEB failed: ${output}")
+endif()
+file(GLOB packages ${WORK_DIR}/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package, found: ${packages}")
+endif()
+execute_process(COMMAND dpkg-deb --contents ${packages}
+                RESULT_VARIABLE status OUTPUT_VARIABLE contents)
+foreach(path usr/bin/orvidan usr/bin/orvidan-num usr/share/man/man1/orvidan.1.gz
+             usr/share/man/man1/orvidan-num.1.gz)
+  if(NOT contents MATCHES "\\./${path}\n")
+    message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,0 +1,330 @@
+// Whole-program tests: orvidan-num run like a user runs it, with its standard
+// output and error, exit status and files compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace orvidan::num {
+namespace {
+
+using orvidan::testing::decodePoints;
+using orvidan::testing::encodePoints;
+using orvidan::testing::fileExists;
+using orvidan::testing::ProgramResult;
+using orvidan::testing::readFile;
+using orvidan::testing::runProgram;
+using orvidan::testing::ScratchDir;
+using orvidan::testing::writeFile;
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A scratch folder to run orvidan-num in.
+class NumProgram : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::vector<std::string>& args) {
+    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
+  }
+  ProgramResult runWithInput(const std::vector<std::string>& args, const std::string& input) {
+    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path(), 0, input);
+  }
+
+  ScratchDir scratch;
+};
+
+// The points of "field.txt" and their records.
+const std::string kFieldText = "x;y\n0;0\n# a comment\n1,5;-2\n\n4;1e-3\n";
+const std::string kFieldRecords = encodePoints({{0, 0}, {1.5, -2}, {4, 0.001}});
+
+TEST_F(NumProgram, HelpAndVersionGoToStandardOutput) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"plot", "--help"}, {"import", "a", "-h"}}) {
+    const ProgramResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Pouziti: orvidan-num PRIKAZ [VOLBY] SOUBOR...\n", 0), 0u)
+        << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+  const ProgramResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "orvidan-num 3.0\nDoprovodny program projektu ORVIDAN pro bodove soubory.\n");
+  EXPECT_EQ(version.err, "");
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string error;  // the first line on standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << "orvidan-num";
+  for (const std::string& arg : c.args) *out << ' ' << arg;
+}
+
+class NumUsage : public NumProgram, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(NumUsage, IsRefusedWithStatusOneAndAHint) {
+  writeFile(scratch.file("field.num"), kFieldRecords);
+  const ProgramResult result = run(GetParam().args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, GetParam().error + "\norvidan-num: Zkuste 'orvidan-num --help'.\n");
+  EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"field.num"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, NumUsage,
+    ::testing::Values(
+        UsageCase{{}, "orvidan-num: Chyba: chybi prikaz"},
+        UsageCase{{"convert", "field.num"}, "orvidan-num: Chyba: neznamy prikaz 'convert'"},
+        UsageCase{{"info"}, "orvidan-num: Chyba: prikaz info potrebuje vic souboru"},
+        UsageCase{{"import", "field.txt"}, "orvidan-num: Chyba: prikaz import potrebuje vic souboru"},
+        UsageCase{{"info", "field.num", "other.num"},
+                  "orvidan-num: Chyba: prilis mnoho souboru pro prikaz info"},
+        UsageCase{{"export", "field.num", "a.txt", "b.txt"},
+                  "orvidan-num: Chyba: prilis mnoho souboru pro prikaz export"},
+        UsageCase{{"info", "--verbose", "field.num"},
+                  "orvidan-num: Chyba: neznama volba '--verbose'"},
+        UsageCase{{"export", "field.num", "-o", "a.txt"},
+                  "orvidan-num: Chyba: volba '-o' patri jen k prikazu plot"},
+        UsageCase{{"plot", "field.num"},
+                  "orvidan-num: Chyba: prikaz plot potrebuje vystupni obrazek: -o SOUBOR.svg"},
+        UsageCase{{"plot", "field.num", "-o"}, "orvidan-num: Chyba: volba -o nema argument"}));
+
+TEST_F(NumProgram, ImportWritesTheRecordsAndSaysHowMany) {
+  writeFile(scratch.file("field.txt"), kFieldText);
+  const ProgramResult result = run({"import", "field.txt", "field.num"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "orvidan-num: nacteno 3 bodu ze souboru 'field.txt', zapsano do 'field.num'\n");
+  EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
+  EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.num", "field.txt"}));
+}
+
+TEST_F(NumProgram, ImportReadsAPipeAndWritesAPipe) {
+  const ProgramResult toFile = runWithInput({"import", "-", "field.num"}, kFieldText);
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.err,
+            "orvidan-num: nacteno 3 bodu ze souboru 'standardni vstup', zapsano do 'field.num'\n");
+  EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
+
+  const ProgramResult toPipe = runWithInput({"import", "-", "-"}, kFieldText);
+  EXPECT_EQ(toPipe.status, 0);
+  EXPECT_EQ(toPipe.out, kFieldRecords);
+}
+
+TEST_F(NumProgram, DoubleHyphenEndsTheOptions) {
+  writeFile(scratch.file("-field.txt"), kFieldText);
+  const ProgramResult result = run({"import", "--", "-field.txt", "--help"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(scratch.file("--help")), kFieldRecords);
+}
+
+TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
+  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 6 7\n8 9\n");
+  writeFile(scratch.file("kept.num"), "old");
+  for (const char* target : {"field.num", "kept.num"}) {
+    const ProgramResult result = run({"import", "field.txt", target});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "orvidan-num: Chyba: soubor 'field.txt', radek 4: ocekavana dve cisla X a Y, "
+              "nalezeno >5 6 7<\n");
+  }
+  EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.txt", "kept.num"}));
+  EXPECT_EQ(readFile(scratch.file("kept.num")), "old");
+}
+
+TEST_F(NumProgram, ABadLineIsShownInPlainAsciiAndCut) {
+  const std::string line = "\x01\xc3\xa9" + std::string(100, 'x');
+  const ProgramResult result = runWithInput({"import", "-", "field.num"}, "1 2\n" + line + "\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "orvidan-num: Chyba: soubor 'standardni vstup', radek 2: ocekavana dve "
+                        "cisla X a Y, nalezeno >???" + std::string(77, 'x') + "...<\n");
+  EXPECT_FALSE(fileExists(scratch.file("field.num")));
+}
+
+TEST_F(NumProgram, MissingAndUnusableFilesFailWithStatusOne) {
+  writeFile(scratch.file("field.txt"), kFieldText);
+  std::filesystem::create_directory(scratch.file("folder"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"import", "missing.txt", "field.num"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.txt' (soubor nebo adresar neexistuje)"},
+      {{"import", "folder", "field.num"}, "orvidan-num: Chyba: 'folder' je adresar, ne soubor"},
+      {{"import", "field.txt", "no/field.num"},
+       "orvidan-num: Chyba: nelze vytvorit soubor 'no/field.num' (soubor nebo adresar "
+       "neexistuje)"},
+      {{"import", "field.txt", "folder"},
+       "orvidan-num: Chyba: nelze vytvorit soubor 'folder' (je to adresar)"},
+      {{"import", "field.txt", "/dev/full"},
+       "orvidan-num: Chyba: nelze zapsat soubor '/dev/full' (na disku neni misto)"},
+      {{"export", "missing.num"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.num' (soubor nebo adresar neexistuje)"},
+      {{"info", "missing.num"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.num' (soubor nebo adresar neexistuje)"},
+      {{"plot", "missing.num", "-o", "plot.svg"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.num' (soubor nebo adresar neexistuje)"},
+      {{"plot", "/dev/null", "missing.num", "-o", "plot.svg"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.num' (soubor nebo adresar neexistuje)"},
+      {{"plot", "-", "-", "-o", "plot.svg"},
+       "orvidan-num: Chyba: standardni vstup muze byt jen jeden ze souboru"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = run(c.args);
+    EXPECT_EQ(result.status, 1) << c.error;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.error + "\n");
+    EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.txt", "folder"}));
+  }
+}
+
+TEST_F(NumProgram, ExportWritesTheShortestTextToStandardOutputOrAFile) {
+  writeFile(scratch.file("field.num"), encodePoints({{0.1, -0.0}, {1e300, 5e-324}, {-2, 3}}));
+  const std::string text = "0.1 -0\n1e+300 5e-324\n-2 3\n";
+  const ProgramResult toOutput = run({"export", "field.num"});
+  EXPECT_EQ(toOutput.status, 0);
+  EXPECT_EQ(toOutput.out, text);
+  EXPECT_EQ(toOutput.err, "");
+
+  const ProgramResult toFile = run({"export", "field.num", "field.txt"});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(readFile(scratch.file("field.txt")), text);
+
+  const ProgramResult fromPipe =
+      runWithInput({"export", "-", "-"}, readFile(scratch.file("field.num")));
+  EXPECT_EQ(fromPipe.status, 0);
+  EXPECT_EQ(fromPipe.out, text);
+}
+
+TEST_F(NumProgram, ExportWarnsAboutTrailingBytes) {
+  writeFile(scratch.file("field.num"), encodePoints({{1, 2}}) + "12345");
+  const ProgramResult result = run({"export", "field.num"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "1 2\n");
+  EXPECT_EQ(result.err,
+            "orvidan-num: Varovani: soubor 'field.num' konci 5 byty, ktere netvori cely zaznam; "
+            "vynechavaji se\n");
+}
+
+TEST_F(NumProgram, ExportThenImportGivesBackTheFileBitForBit) {
+  std::mt19937_64 random(97792);
+  std::vector<std::pair<double, double>> points = {{-0.0, 0.0}, {1.0 / 0.0, -1.0 / 0.0}};
+  while (points.size() < 3000) {
+    const double x = std::bit_cast<double>(random());
+    const double y = std::bit_cast<double>(random() >> (random() % 64));  // subnormals too
+    if (x == x && y == y) points.emplace_back(x, y);
+  }
+  const std::string records = encodePoints(points);
+  writeFile(scratch.file("field.num"), records);
+  const ProgramResult exported = run({"export", "field.num"});
+  ASSERT_EQ(exported.status, 0);
+  const ProgramResult imported = runWithInput({"import", "-", "back.num"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(readFile(scratch.file("back.num")) == records);
+}
+
+TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
+  const double inf = 1.0 / 0.0;
+  writeFile(scratch.file("field.num"),
+            encodePoints({{2, 10}, {-1, 3}, {7, -4}, {0.5, 0}, {0, 1}, {0.0 / 0.0, inf}}) + "abc");
+  const ProgramResult result = run({"info", "field.num"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Soubor: field.num\n"
+            "Velikost souboru: 99 bytu\n"
+            "Pocet bodu: 6\n"
+            "Prebyvajici byty: 3\n"
+            "X-meze: -1 .. 7\n"
+            "Y-meze: -4 .. 10\n"
+            "Hodnoty NaN: 1\n"
+            "Nekonecne hodnoty: 1\n"
+            "Nejmensi vzdalenost k nejblizsimu sousedovi v ose X: 0.5\n"
+            "Median vzdalenosti k nejblizsimu sousedovi v ose X: 1\n");
+}
+
+TEST_F(NumProgram, InfoOfAnEmptyPipeHasNoLimits) {
+  const ProgramResult result = runWithInput({"info", "-"}, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Soubor: standardni vstup\n"
+            "Velikost souboru: 0 bytu\n"
+            "Pocet bodu: 0\n"
+            "Prebyvajici byty: 0\n"
+            "X-meze: -\n"
+            "Y-meze: -\n"
+            "Hodnoty NaN: 0\n"
+            "Nekonecne hodnoty: 0\n"
+            "Nejmensi vzdalenost k nejblizsimu sousedovi v ose X: -\n"
+            "Median vzdalenosti k nejblizsimu sousedovi v ose X: -\n");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
+  writeFile(scratch.file("field.num"), encodePoints({{0, 0}, {1, 1}, {2, 0}, {3, 1}}));
+  writeFile(scratch.file("traced.num"), encodePoints({{0.5, 0.5}, {2.5, 0.5}}));
+  const ProgramResult result = run({"plot", "field.num", "traced.num", "-o", "plot.svg"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  const std::string svg = readFile(scratch.file("plot.svg"));
+  EXPECT_EQ(occurrences(svg, "<circle"), 6u);
+  EXPECT_EQ(occurrences(svg, "<polyline"), 1u);
+  EXPECT_EQ(runProgram(XMLLINT, {"--noout", "plot.svg"}, scratch.path()).status, 0);
+
+  const ProgramResult piped =
+      runWithInput({"plot", "-", "--output=-", "--stretch"}, readFile(scratch.file("field.num")));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(occurrences(piped.out, "<circle"), 4u);
+  EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
+}
+
+// The README's tutorial, command by command, ends in the committed picture.
+TEST_F(NumProgram, TheTutorialMakesTheCommittedPicture) {
+  const ProgramResult imported = run({"import", ORVIDAN_SOURCE "/examples/tutorial.csv", "field.num"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const ProgramResult traced = runProgram(
+      ORVIDAN_PROGRAM, {"-fic", "field.num", "-foc", "traced.num", "-rd", "0.5", "-cyd", "1"},
+      scratch.path());
+  ASSERT_EQ(traced.status, 0);
+  EXPECT_NE(traced.out.find("Zapsano 50 bodu\n"), std::string::npos) << traced.out;
+  const ProgramResult exported = run({"export", "traced.num", "traced.txt"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = readFile(scratch.file("traced.txt"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 50);
+  const ProgramResult plotted = run({"plot", "field.num", "traced.num", "-o", "tutorial.svg"});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_TRUE(readFile(scratch.file("tutorial.svg")) ==
+              readFile(ORVIDAN_SOURCE "/docs/tutorial.svg"))
+      << "docs/tutorial.svg is no longer what the tutorial's commands make";
+}
+
+}  // namespace
+}  // namespace orvidan::num
