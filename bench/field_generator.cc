@@ -23,6 +23,14 @@ bool parseFieldFamily(const std::string& name, FieldFamily& family) {
     family = FieldFamily::kClustered;
   } else if (name == "lines") {
     family = FieldFamily::kLines;
+  } else if (name == "identical") {
+    family = FieldFamily::kIdentical;
+  } else if (name == "vertical") {
+    family = FieldFamily::kVertical;
+  } else if (name == "horizontal") {
+    family = FieldFamily::kHorizontal;
+  } else if (name == "spread") {
+    family = FieldFamily::kSpread;
   } else {
     return false;
   }
@@ -54,13 +62,33 @@ int writeField(const std::string& path, FieldFamily family, std::int64_t count,
     for (std::int64_t i = 0; i < n; ++i) {
       double x = unit(random);
       double y = unit(random);
-      if (family == FieldFamily::kClustered) {
-        const std::size_t c = 2 * static_cast<std::size_t>(random() % 1000);
-        x = centres[c] + 0.01 * (x - 0.5);
-        y = centres[c + 1] + 0.01 * (y - 0.5);
-      } else if (family == FieldFamily::kLines) {
-        const auto line = static_cast<double>(random() % static_cast<std::uint64_t>(lines));
-        x = (line + 0.5 + 0.02 * (x - 0.5)) / static_cast<double>(lines);
+      switch (family) {
+        case FieldFamily::kUniform:
+          break;
+        case FieldFamily::kClustered: {
+          const std::size_t c = 2 * static_cast<std::size_t>(random() % 1000);
+          x = centres[c] + 0.01 * (x - 0.5);
+          y = centres[c + 1] + 0.01 * (y - 0.5);
+          break;
+        }
+        case FieldFamily::kLines: {
+          const auto line = static_cast<double>(random() % static_cast<std::uint64_t>(lines));
+          x = (line + 0.5 + 0.02 * (x - 0.5)) / static_cast<double>(lines);
+          break;
+        }
+        case FieldFamily::kIdentical:
+          x = y = 0.5;
+          break;
+        case FieldFamily::kVertical:
+          x = 0.5;
+          break;
+        case FieldFamily::kHorizontal:
+          y = 0.5;
+          break;
+        case FieldFamily::kSpread:
+          x = 2e15 * (x - 0.5);
+          y = 2e15 * (y - 0.5);
+          break;
       }
       encodeRecord(x, y, bytes.data() + i * kRecordBytes);
     }

@@ -8,9 +8,18 @@
 
 namespace orvidan::bench {
 
-enum class FieldFamily { kUniform, kClustered, kLines };
+enum class FieldFamily {
+  kUniform,    // the unit square, evenly
+  kClustered,  // a thousand small squares
+  kLines,      // survey profiles across X
+  kIdentical,  // every point at (0.5, 0.5)
+  kVertical,   // X = 0.5, Y spread over [0, 1)
+  kHorizontal, // Y = 0.5, X spread over [0, 1)
+  kSpread,     // X and Y spread over [-1e15, 1e15)
+};
 
-// Parses "uniform", "clustered" or "lines"; false for anything else.
+// Parses a family name ("uniform", "clustered", "lines", "identical",
+// "vertical", "horizontal", "spread"); false for anything else.
 bool parseFieldFamily(const std::string& name, FieldFamily& family);
 
 // The radius that gathers about `perGather` points of a uniform field of

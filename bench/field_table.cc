@@ -53,6 +53,7 @@ struct ProgramRun {
 
 // Runs orvidan once with its output on /dev/null.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -75,6 +76,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 double timeReference(const std::string& path, double rd) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return -1.0;
+  std::fflush(stdout);  // the child must not write out the table's buffer again
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);

@@ -176,7 +176,10 @@ bool IndexedTracer::placeInXOrder(PointSet& points) {
   for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
     largest = std::max(largest, bucketStart[b] - begin);
   }
-  if (!spare_.allocate(std::min(largest, kLargestSpare)) || !spareCounts_.allocate(kFirstBuckets + 1)) {
+  // The spare room costs at most half a place a point, so that with the
+  // places and a column's new order the build stays within 40 bytes a point.
+  const std::int64_t spare = std::min({largest, kLargestSpare, std::max<std::int64_t>(1024, count_ / 2)});
+  if (!spare_.allocate(spare) || !spareCounts_.allocate(kFirstBuckets + 1)) {
     return false;
   }
   // bucketStart[b] now is where bucket b + 1 begins.
