@@ -117,9 +117,11 @@ int IndexedTracer::build(PointSet& points, double rd, double cyd) {
   active_ = points.active.data();
   std::fill(active_, active_ + count_, 1);
 
-  quickTest_ = rd >= kQuickSmallestRadius && rd <= kQuickLargestRadius;
-  quickInsideBelow_ = rd * rd * (1.0 - kQuickWindow);
-  quickOutsideAbove_ = rd * rd * (1.0 + kQuickWindow);
+  // Outside the radii where the quick test is sound its window takes in
+  // everything, so every candidate gets the exact test.
+  const bool quickTest = rd >= kQuickSmallestRadius && rd <= kQuickLargestRadius;
+  quickInsideBelow_ = quickTest ? rd * rd * (1.0 - kQuickWindow) : -kInfinity;
+  quickOutsideAbove_ = quickTest ? rd * rd * (1.0 + kQuickWindow) : kInfinity;
   activeCount_ = count_;
   hasNanX_ = orderedCount_ < count_;
   firstNanXFileIndex_ = hasNanX_ ? places_[orderedCount_].fileIndex : 0;
@@ -362,24 +364,6 @@ void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const In
   }
 }
 
-// Decides the ellipse test in double arithmetic when the squared distance is
-// clearly inside or outside; returns false when only the exact test can tell.
-bool IndexedTracer::quickInside(double cyd, double posX, double posY, const Place& place,
-                                bool& inside) const {
-  const double dx = posX - place.x;
-  const double t = (posY - place.y) * cyd;
-  const double squared = dx * dx + t * t;
-  if (squared < quickInsideBelow_) {
-    inside = true;
-    return true;
-  }
-  if (squared > quickOutsideAbove_) {
-    inside = false;
-    return true;
-  }
-  return false;
-}
-
 std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double posY,
                                    double& centroidX, double& centroidY) {
   // Around a position that is not finite every distance is infinite or NaN.
@@ -412,12 +396,23 @@ std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double po
     // Places are in Y order and NaN Y compare false: the run ends at yHigh.
     for (const Place* place = begin; place != end && place->y <= yHigh; ++place) {
       const std::int64_t p = place - places_.data();
-      if (active_[p] == 0 || place->y < yLow || place->x < xLow || place->x > xHigh) continue;
-      bool inside = false;
-      if (!quickTest_ || !quickInside(cyd, posX, posY, *place, inside)) {
+      // Whether an active place is absorbed is a coin toss to the branch
+      // predictor; deciding it with flags and a conditional store instead of
+      // branches halved the time of this loop. Only a place within the quick
+      // test's window around the boundary takes a branch, rarely.
+      const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->x >= xLow) &
+                             (place->x <= xHigh);
+      const double dx = posX - place->x;
+      const double t = (posY - place->y) * cyd;
+      const double squared = dx * dx + t * t;
+      bool inside = squared < quickInsideBelow_;
+      if (candidate & !inside & !(squared > quickOutsideAbove_)) {
         inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
       }
-      if (inside) gathered_[found++] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
+      // Each place is looked at once a gather, so found is below the number of
+      // places looked at so far and the store stays inside the scratch.
+      gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
+      found += candidate & inside;
     }
   }
   if (found == 0) return 0;

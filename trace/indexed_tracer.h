@@ -86,7 +86,6 @@ class IndexedTracer {
   std::int64_t rowOf(std::int64_t column, double y) const;
   void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
                 const IndexedPlace*& end) const;
-  bool quickInside(double cyd, double posX, double posY, const Place& place, bool& inside) const;
   void absorb(std::int64_t gathered);
 
   std::int32_t* active_ = nullptr;
@@ -108,9 +107,8 @@ class IndexedTracer {
   HeapArray<Place> spare_;                // scratch of the build's sorts
   HeapArray<std::int64_t> spareCounts_;
 
-  // The quick test's window: squared distances below quickInside_ are inside,
-  // above quickOutside_ outside; off when rd is too small or large for it.
-  bool quickTest_ = false;
+  // The quick test's window: squared distances below quickInsideBelow_ are
+  // inside, above quickOutsideAbove_ outside, between them exactly tested.
   double quickInsideBelow_ = 0.0;
   double quickOutsideAbove_ = 0.0;
 
