@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "trace/ellipse.h"
 #include "trace/extended.h"
@@ -40,22 +41,27 @@ std::uint64_t yKey(double y) {
 }
 
 
-// Sorts a run of places by `less`. Runs that fit `spare` are first spread by
-// value of `coordinate` over buckets of about four places, each then sorted on
-// its own: linear time for spread-out values, where a comparison sort of the
-// whole run would cost a factor log n. Larger runs are sorted directly.
-template <class Coordinate, class Less>
-void sortRun(Place* first, Place* last, Coordinate coordinate, Less less,
-             HeapArray<Place>& spare, HeapArray<std::int64_t>& counts) {
+bool byX(const Place& a, const Place& b) {
+  const std::uint64_t ka = orderKey(a.x);
+  const std::uint64_t kb = orderKey(b.x);
+  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
+
+// Sorts a run of places by (X, file index). Runs that fit `spare` are first
+// spread by X over buckets of about four places, each then sorted on its own:
+// linear time for spread-out values, where a comparison sort of the whole run
+// would cost a factor log n. Larger runs are sorted directly.
+void sortRunByX(Place* first, Place* last, HeapArray<Place>& spare,
+                HeapArray<std::int64_t>& counts) {
   const std::int64_t n = last - first;
   if (n <= 32 || n > spare.size()) {
-    if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+    if (!std::is_sorted(first, last, byX)) std::sort(first, last, byX);
     return;
   }
   double low = kInfinity;
   double high = -kInfinity;
   for (const Place* p = first; p != last; ++p) {
-    const double v = coordinate(*p);
+    const double v = p->x;
     if (std::isfinite(v)) {
       low = std::min(low, v);
       high = std::max(high, v);
@@ -72,29 +78,22 @@ void sortRun(Place* first, Place* last, Coordinate coordinate, Less less,
   };
   std::int64_t* start = counts.data();
   std::fill(start, start + buckets + 1, 0);
-  for (const Place* p = first; p != last; ++p) ++start[bucketOf(coordinate(*p)) + 1];
+  for (const Place* p = first; p != last; ++p) ++start[bucketOf(p->x) + 1];
   for (std::int64_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
   std::copy(first, last, spare.data());
   for (const Place* p = spare.data(); p != spare.data() + n; ++p) {
-    first[start[bucketOf(coordinate(*p))]++] = *p;
+    first[start[bucketOf(p->x)]++] = *p;
   }
   // start[b] now is where bucket b + 1 begins.
   Place* bucketFirst = first;
   for (std::int64_t b = 0; b < buckets; ++b) {
     Place* bucketLast = first + start[b];
-    if (!std::is_sorted(bucketFirst, bucketLast, less)) std::sort(bucketFirst, bucketLast, less);
+    if (!std::is_sorted(bucketFirst, bucketLast, byX)) std::sort(bucketFirst, bucketLast, byX);
     bucketFirst = bucketLast;
   }
 }
 
-double xOf(const Place& p) { return p.x; }
-double yOf(const Place& p) { return p.y; }
 
-bool byX(const Place& a, const Place& b) {
-  const std::uint64_t ka = orderKey(a.x);
-  const std::uint64_t kb = orderKey(b.x);
-  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
-}
 
 bool byY(const Place& a, const Place& b) {
   const std::uint64_t ka = yKey(a.y);
@@ -110,7 +109,7 @@ int IndexedTracer::build(PointSet& points, double rd, double cyd) {
   // Every flag is 1; dropping them while the places are sorted keeps the
   // build's peak at 40 bytes a point. They come back at the end.
   points.active.reset();
-  if (!placeInXOrder(points) || !cutColumns(rd) || !orderColumnsByY() || !cutRows(rd, cyd) ||
+  if (!placeInXOrder(points) || !cutColumns(rd) || !cutRows(rd, cyd) ||
       !points.active.allocate(count_) || !gathered_.allocate(orderedCount_)) {
     return -1;
   }
@@ -186,7 +185,7 @@ bool IndexedTracer::placeInXOrder(PointSet& points) {
   }
   // bucketStart[b] now is where bucket b + 1 begins.
   for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
-    sortRun(places_.data() + begin, places_.data() + bucketStart[b], xOf, byX, spare_, spareCounts_);
+    sortRunByX(places_.data() + begin, places_.data() + bucketStart[b], spare_, spareCounts_);
   }
   return true;
 }
@@ -224,36 +223,17 @@ bool IndexedTracer::cutColumns(double rd) {
   return true;
 }
 
-// Sorts every column by (Y, file index) and records the X order: a column
-// holds the same ranks of the X order before and after its sort, so place p
-// of the column gets the new place of the point that had rank p.
-bool IndexedTracer::orderColumnsByY() {
-  std::int64_t widest = 0;
-  for (std::int64_t c = 0; c < columnCount_; ++c) {
-    widest = std::max<std::int64_t>(widest, columnBegin_[c + 1] - columnBegin_[c]);
-  }
-  HeapArray<std::uint32_t> newPlace;
-  if (!newPlace.allocate(widest)) return false;
-  for (std::int64_t c = 0; c < columnCount_; ++c) {
-    const std::int64_t begin = columnBegin_[c];
-    const std::int64_t end = columnBegin_[c + 1];
-    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = static_cast<std::uint32_t>(p);
-    sortRun(places_.data() + begin, places_.data() + end, yOf, byY, spare_, spareCounts_);
-    for (std::int64_t p = begin; p < end; ++p) {
-      newPlace[places_[p].xOrder - begin] = static_cast<std::uint32_t>(p);
-    }
-    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = newPlace[p - begin];
-  }
-  spare_.reset();
-  spareCounts_.reset();
-  return true;
-}
 
-// Cuts every column, already in Y order, into rows about half the ellipse's
-// height: a gather then finds its Y range by arithmetic on the row of its
-// bounds instead of a search. A column gets at most one row for every two
-// places (one row when cyd is 0, since a gather takes whole columns then).
-// Rows are contiguous runs of places because rowOf() is monotone in Y.
+// Cuts every column into rows about half the ellipse's height and puts its
+// places in row order: a gather then finds its Y range by arithmetic on the
+// rows of its bounds instead of a search. A column gets at most one row for
+// every two places (one row when cyd is 0: a gather takes whole columns
+// then). rowOf() is monotone in Y, so the rows are runs of Y; inside a row
+// places stay in X order, except that rows longer than kLongRow (a dense
+// cluster in a sparse column) are sorted by Y so that a gather can search
+// them. A column too large for the spare room is sorted by Y whole.
+// Every column holds the same ranks of the X order before and after, so its
+// place p gets the new place of the point that had rank p.
 bool IndexedTracer::cutRows(double rd, double cyd) {
   const double rowHeight = cyd > 0.0 ? rd / cyd : kInfinity;
   if (!columnRowBase_.allocate(columnCount_ + 1) || !columnRowLow_.allocate(columnCount_) ||
@@ -261,6 +241,7 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
     return false;
   }
   std::int64_t rows = 0;
+  std::int64_t widest = 0;
   for (std::int64_t c = 0; c < columnCount_; ++c) {
     double low = kInfinity;
     double high = -kInfinity;
@@ -270,7 +251,9 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
         high = std::max(high, places_[p].y);
       }
     }
-    const std::int64_t most = std::max<std::int64_t>(1, (columnBegin_[c + 1] - columnBegin_[c]) / 2);
+    const std::int64_t size = columnBegin_[c + 1] - columnBegin_[c];
+    widest = std::max(widest, size);
+    const std::int64_t most = std::max<std::int64_t>(1, size / 2);
     const double wanted = high > low ? (high - low) / rowHeight + 1.0 : 1.0;
     const std::int64_t count =
         wanted < static_cast<double>(most) ? std::max<std::int64_t>(1, static_cast<std::int64_t>(wanted)) : most;
@@ -280,17 +263,49 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
     rows += count;
   }
   columnRowBase_[columnCount_] = static_cast<std::uint32_t>(rows);
-  if (!rowStart_.allocate(rows + 1)) return false;
+  // newPlace serves first as the rows' fill cursors, then for the X order.
+  HeapArray<std::uint32_t> newPlace;
+  if (!rowStart_.allocate(rows + 1) || !newPlace.allocate(widest)) return false;
   for (std::int64_t c = 0; c < columnCount_; ++c) {
-    // Rows are filled in order; an empty row starts where the next one does.
-    std::int64_t row = columnRowBase_[c];
-    for (std::int64_t p = columnBegin_[c]; p < columnBegin_[c + 1]; ++p) {
-      const std::int64_t r = columnRowBase_[c] + rowOf(c, places_[p].y);
-      while (row <= r) rowStart_[row++] = static_cast<std::uint32_t>(p);
+    const std::int64_t begin = columnBegin_[c];
+    const std::int64_t end = columnBegin_[c + 1];
+    const std::int64_t base = columnRowBase_[c];
+    const std::int64_t rowCount = columnRowBase_[c + 1] - base;
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = static_cast<std::uint32_t>(p);
+    if (end - begin <= spare_.size()) {
+      std::fill(rowStart_.data() + base, rowStart_.data() + base + rowCount, 0);
+      for (std::int64_t p = begin; p < end; ++p) ++rowStart_[base + rowOf(c, places_[p].y)];
+      std::uint32_t next = static_cast<std::uint32_t>(begin);
+      for (std::int64_t r = 0; r < rowCount; ++r) {
+        newPlace[r] = next;
+        next += std::exchange(rowStart_[base + r], next);
+      }
+      std::copy(places_.data() + begin, places_.data() + end, spare_.data());
+      for (const Place* place = spare_.data(); place != spare_.data() + (end - begin); ++place) {
+        places_[newPlace[rowOf(c, place->y)]++] = *place;
+      }
+      for (std::int64_t r = 0; r < rowCount; ++r) {
+        Place* first = places_.data() + rowStart_[base + r];
+        Place* last = places_.data() + (r + 1 < rowCount ? rowStart_[base + r + 1] : end);
+        if (last - first > kLongRow) std::sort(first, last, byY);
+      }
+    } else {
+      std::sort(places_.data() + begin, places_.data() + end, byY);
+      std::int64_t row = base;
+      for (std::int64_t p = begin; p < end; ++p) {
+        const std::int64_t r = base + rowOf(c, places_[p].y);
+        while (row <= r) rowStart_[row++] = static_cast<std::uint32_t>(p);
+      }
+      while (row < base + rowCount) rowStart_[row++] = static_cast<std::uint32_t>(end);
     }
-    while (row < columnRowBase_[c + 1]) rowStart_[row++] = columnBegin_[c + 1];
+    for (std::int64_t p = begin; p < end; ++p) {
+      newPlace[places_[p].xOrder - begin] = static_cast<std::uint32_t>(p);
+    }
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = newPlace[p - begin];
   }
   rowStart_[rows] = static_cast<std::uint32_t>(orderedCount_);
+  spare_.reset();
+  spareCounts_.reset();
   return true;
 }
 
@@ -349,18 +364,23 @@ std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
 }
 
 // The places of column c that can hold a Y in [yLow, yHigh]: the rows of
-// the two bounds and those between. A row that came out long (a dense
-// cluster in a sparse column) is searched for yLow instead of scanned.
+// the two bounds and those between. A long row is sorted, so it is searched
+// for the bound instead of scanned whole.
 void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const IndexedPlace*& begin,
                              const IndexedPlace*& end) const {
-  const std::int64_t base = columnRowBase_[c];
-  const std::int64_t first = rowStart_[base + rowOf(c, yLow)];
-  const std::int64_t firstEnd = rowStart_[base + rowOf(c, yLow) + 1];
-  begin = places_.data() + first;
-  end = places_.data() + rowStart_[base + rowOf(c, yHigh) + 1];
-  if (firstEnd - first > kLongRow) {
-    begin = std::partition_point(begin, places_.data() + firstEnd,
+  const std::uint32_t* row = rowStart_.data() + columnRowBase_[c];
+  const Place* places = places_.data();
+  const std::int64_t low = rowOf(c, yLow);
+  const std::int64_t high = rowOf(c, yHigh);
+  begin = places + row[low];
+  end = places + row[high + 1];
+  if (row[low + 1] - row[low] > kLongRow) {
+    begin = std::partition_point(begin, places + row[low + 1],
                                  [yLow](const Place& p) { return p.y < yLow; });
+  }
+  if (row[high + 1] - row[high] > kLongRow) {
+    end = std::partition_point(std::max(begin, places + row[high]), end,
+                               [yHigh](const Place& p) { return p.y <= yHigh; });
   }
 }
 
@@ -393,15 +413,14 @@ std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double po
     const Place* begin = nullptr;
     const Place* end = nullptr;
     rowRange(c, yLow, yHigh, begin, end);
-    // Places are in Y order and NaN Y compare false: the run ends at yHigh.
-    for (const Place* place = begin; place != end && place->y <= yHigh; ++place) {
+    for (const Place* place = begin; place < end; ++place) {
       const std::int64_t p = place - places_.data();
       // Whether an active place is absorbed is a coin toss to the branch
       // predictor; deciding it with flags and a conditional store instead of
       // branches halved the time of this loop. Only a place within the quick
       // test's window around the boundary takes a branch, rarely.
-      const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->x >= xLow) &
-                             (place->x <= xHigh);
+      const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
+                             (place->x >= xLow) & (place->x <= xHigh);
       const double dx = posX - place->x;
       const double t = (posY - place->y) * cyd;
       const double squared = dx * dx + t * t;

@@ -78,7 +78,6 @@ class IndexedTracer {
 
   bool placeInXOrder(PointSet& points);
   bool cutColumns(double rd);
-  bool orderColumnsByY();
   std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
   std::int64_t rightGroupBegin(std::int64_t end) const;
   std::int64_t firstColumnReaching(double xLow);
