@@ -3,17 +3,17 @@
 //
 // Design. build() moves the coordinates into one array of places, ordered so
 // that every question is answered from a short contiguous run of it:
-//   - Points whose X is not NaN are cut into columns: runs of the X order in
-//     which every X lies within rd of the column's first X, the next column
-//     starting at the first X beyond that. Inside a column the places are
-//     ordered by Y (NaN last). A gather scans only the columns overlapping
-//     [posX - rd, posX + rd] and, in each, the Y range of the ellipse's
-//     bounding box, found by binary search. The box is widened by a margin far
-//     above the rounding of the exact test, so its candidates are a superset of
-//     the exact double-extended ellipse whatever the magnitudes; each candidate
-//     then gets a quick double test that decides all but the points within a
-//     relative 2^-40 of the boundary, which get the exact test. The gathered
-//     points are summed in file order.
+//   - Points whose X is not NaN are cut into columns: runs of the X order at
+//     least rd wide and of at least eight places, so that every X of a column
+//     lies below the next column's first X. Each column is cut into rows about
+//     half the ellipse's height, by a function monotone in Y. A gather scans
+//     only the columns overlapping [posX - rd, posX + rd] and, in each, the
+//     rows of the ellipse's bounding box, found by arithmetic. The box is
+//     widened by a margin far above the rounding of the exact test, so its
+//     candidates are a superset of the exact double-extended ellipse whatever
+//     the magnitudes; each candidate then gets a quick double test that
+//     decides all but the points within a relative 2^-40 of the boundary,
+//     which get the exact test. The gathered points are summed in file order.
 //   - The extent search walks the X order (ties by file index), kept in the
 //     places beside the coordinates. Flags only go from 1 to 0, so the leftmost
 //     active point only moves forward in it and the rightmost only backward:
@@ -21,10 +21,12 @@
 //     with a NaN X are never gathered and come last; the search reports the
 //     first of them exactly when no active point precedes it in file order,
 //     which a counter tells.
-//   - Building is linear for spread-out data: one counting pass into coarse
-//     buckets of X, small sorts inside buckets and columns.
+//   - Building is linear for spread-out data: counting passes into buckets of
+//     X and into rows, small sorts inside buckets. Dense clusters fall back on
+//     comparison sorts of their own runs, so no input costs more than N log N.
 // Memory: 24 bytes a place, the 4-byte flag and an 8-byte scratch for one
-// gather, plus 16 bytes a column; building peaks at 40 bytes a point.
+// gather (touched only as far as the largest gather), plus about 40 bytes a
+// column; building peaks at 40 bytes a point.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,305 @@
+// Building the indexed tracer: the places in X order, cut into columns and
+// rows. The queries are in indexed_tracer.cc.
+#include "trace/indexed_tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "trace/extended.h"
+#include "trace/order_key.h"
+
+namespace orvidan {
+namespace {
+
+using Place = IndexedPlace;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The quick test computes the squared distance in double, within a relative
+// 2^-49 of the exact one as long as nothing overflows or underflows: a
+// window of 2^-40 around rd^2 leaves the rare points near the boundary to the
+// exact test. Radii between 1e-140 and 1e140 keep rd^2 far from both limits.
+constexpr double kQuickWindow = 0x1p-40;
+constexpr double kQuickSmallestRadius = 1e-140;
+constexpr double kQuickLargestRadius = 1e140;
+
+// The first spread of the places by X uses at most this many buckets.
+constexpr std::int64_t kFirstBuckets = 4096;
+
+// Orders Y with NaN after +infinity.
+std::uint64_t yKey(double y) {
+  return std::isnan(y) ? std::numeric_limits<std::uint64_t>::max() : orderKey(y);
+}
+
+
+bool byX(const Place& a, const Place& b) {
+  const std::uint64_t ka = orderKey(a.x);
+  const std::uint64_t kb = orderKey(b.x);
+  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
+
+// Sorts a run of places by (X, file index). Runs that fit `spare` are first
+// spread by X over buckets of about four places, each then sorted on its own:
+// linear time for spread-out values, where a comparison sort of the whole run
+// would cost a factor log n. Larger runs are sorted directly.
+void sortRunByX(Place* first, Place* last, HeapArray<Place>& spare,
+                HeapArray<std::int64_t>& counts) {
+  const std::int64_t n = last - first;
+  if (n <= 32 || n > spare.size()) {
+    if (!std::is_sorted(first, last, byX)) std::sort(first, last, byX);
+    return;
+  }
+  double low = kInfinity;
+  double high = -kInfinity;
+  for (const Place* p = first; p != last; ++p) {
+    const double v = p->x;
+    if (std::isfinite(v)) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  const std::int64_t buckets = std::min(counts.size() - 1, n / 4);
+  // Monotone in v, so every bucket's values precede the next bucket's; values
+  // that are not finite go to the ends (NaN last), where the sort orders them.
+  const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+  auto bucketOf = [&](double v) -> std::int64_t {
+    if (!(v > low)) return std::isnan(v) ? buckets - 1 : 0;
+    const double at = (v - low) * scale;
+    return at < static_cast<double>(buckets - 1) ? static_cast<std::int64_t>(at) : buckets - 1;
+  };
+  std::int64_t* start = counts.data();
+  std::fill(start, start + buckets + 1, 0);
+  for (const Place* p = first; p != last; ++p) ++start[bucketOf(p->x) + 1];
+  for (std::int64_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  std::copy(first, last, spare.data());
+  for (const Place* p = spare.data(); p != spare.data() + n; ++p) {
+    first[start[bucketOf(p->x)]++] = *p;
+  }
+  // start[b] now is where bucket b + 1 begins.
+  Place* bucketFirst = first;
+  for (std::int64_t b = 0; b < buckets; ++b) {
+    Place* bucketLast = first + start[b];
+    if (!std::is_sorted(bucketFirst, bucketLast, byX)) std::sort(bucketFirst, bucketLast, byX);
+    bucketFirst = bucketLast;
+  }
+}
+
+
+
+bool byY(const Place& a, const Place& b) {
+  const std::uint64_t ka = yKey(a.y);
+  const std::uint64_t kb = yKey(b.y);
+  return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
+
+}  // namespace
+
+int IndexedTracer::build(PointSet& points, double rd, double cyd) {
+  count_ = points.count;
+  if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return -1;
+  // Every flag is 1; dropping them while the places are sorted keeps the
+  // build's peak at 40 bytes a point. They come back at the end.
+  points.active.reset();
+  if (!placeInXOrder(points) || !cutColumns(rd) || !cutRows(rd, cyd) ||
+      !points.active.allocate(count_) || !gathered_.allocate(orderedCount_)) {
+    return -1;
+  }
+  active_ = points.active.data();
+  std::fill(active_, active_ + count_, 1);
+
+  // Outside the radii where the quick test is sound its window takes in
+  // everything, so every candidate gets the exact test.
+  const bool quickTest = rd >= kQuickSmallestRadius && rd <= kQuickLargestRadius;
+  quickInsideBelow_ = quickTest ? rd * rd * (1.0 - kQuickWindow) : -kInfinity;
+  quickOutsideAbove_ = quickTest ? rd * rd * (1.0 + kQuickWindow) : kInfinity;
+  activeCount_ = count_;
+  hasNanX_ = orderedCount_ < count_;
+  firstNanXFileIndex_ = hasNanX_ ? places_[orderedCount_].fileIndex : 0;
+  activeBeforeNanX_ = firstNanXFileIndex_;
+  leftCursor_ = 0;
+  rightEnd_ = orderedCount_;
+  rightBegin_ = rightGroupBegin(rightEnd_);
+  rightCursor_ = rightBegin_;
+  return 0;
+}
+
+// Moves the points into places_, those with an X in (X, file index) order and
+// those with a NaN X after them in file order, and releases the coordinate
+// arrays. A counting pass spreads the points over at most kFirstBuckets
+// buckets of X, few enough for the scattered writes to stream through the
+// cache; each bucket is then sorted on its own.
+bool IndexedTracer::placeInXOrder(PointSet& points) {
+  const double* xs = points.xs.data();
+  const double* ys = points.ys.data();
+  orderedCount_ = 0;
+  double low = kInfinity;
+  double high = -kInfinity;
+  for (std::int64_t i = 0; i < count_; ++i) {
+    if (std::isnan(xs[i])) continue;
+    ++orderedCount_;
+    if (std::isfinite(xs[i])) {
+      low = std::min(low, xs[i]);
+      high = std::max(high, xs[i]);
+    }
+  }
+  const std::int64_t buckets = std::clamp<std::int64_t>(orderedCount_ / 256, 1, kFirstBuckets);
+  const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
+  auto bucketOf = [&](double x) -> std::int64_t {
+    if (!(x > low)) return 0;
+    const double at = (x - low) * scale;
+    return at < static_cast<double>(buckets - 1) ? static_cast<std::int64_t>(at) : buckets - 1;
+  };
+  HeapArray<std::int64_t> bucketStart;
+  if (!bucketStart.allocate(kFirstBuckets + 1) || !places_.allocate(count_)) return false;
+  std::fill(bucketStart.data(), bucketStart.data() + buckets + 1, 0);
+  for (std::int64_t i = 0; i < count_; ++i) {
+    if (!std::isnan(xs[i])) ++bucketStart[bucketOf(xs[i]) + 1];
+  }
+  for (std::int64_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  std::int64_t nanPlace = orderedCount_;
+  for (std::int64_t i = 0; i < count_; ++i) {
+    const Place place{xs[i], ys[i], static_cast<std::uint32_t>(i), 0};
+    places_[std::isnan(xs[i]) ? nanPlace++ : bucketStart[bucketOf(xs[i])]++] = place;
+  }
+  points.xs.reset();
+  points.ys.reset();
+
+  std::int64_t largest = 0;
+  for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
+    largest = std::max(largest, bucketStart[b] - begin);
+  }
+  // The spare room costs at most half a place a point, so that with the
+  // places and a column's new order the build stays within 40 bytes a point.
+  const std::int64_t spare = std::min({largest, kLargestSpare, std::max<std::int64_t>(1024, count_ / 2)});
+  if (!spare_.allocate(spare) || !spareCounts_.allocate(kFirstBuckets + 1)) {
+    return false;
+  }
+  // bucketStart[b] now is where bucket b + 1 begins.
+  for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {
+    sortRunByX(places_.data() + begin, places_.data() + bucketStart[b], spare_, spareCounts_);
+  }
+  return true;
+}
+
+// A column starts at the first place whose X lies beyond rd of the column's
+// first X and beyond the X before it, once the column holds kMinColumnPlaces:
+// every X of a column is then below the next column's first X. The minimum
+// keeps the columns of a sparse field from costing more than the places.
+bool IndexedTracer::cutColumns(double rd) {
+  auto startsColumn = [this, rd](std::int64_t p, std::int64_t columnFirst) {
+    const double x = places_[p].x;
+    const double start = places_[columnFirst].x;
+    return p - columnFirst >= kMinColumnPlaces && x > places_[p - 1].x &&
+           static_cast<Extended>(x) > static_cast<Extended>(start) + rd;
+  };
+  columnCount_ = 0;
+  for (std::int64_t p = 0, first = 0; p < orderedCount_; ++p) {
+    if (p == 0 || startsColumn(p, first)) {
+      first = p;
+      ++columnCount_;
+    }
+  }
+  if (!columnBegin_.allocate(columnCount_ + 1) || !columnStartX_.allocate(columnCount_)) {
+    return false;
+  }
+  std::int64_t column = 0;
+  for (std::int64_t p = 0; p < orderedCount_; ++p) {
+    if (p == 0 || startsColumn(p, columnBegin_[column - 1])) {
+      columnStartX_[column] = places_[p].x;
+      columnBegin_[column] = static_cast<std::uint32_t>(p);
+      ++column;
+    }
+  }
+  columnBegin_[columnCount_] = static_cast<std::uint32_t>(orderedCount_);
+  return true;
+}
+
+
+// Cuts every column into rows about half the ellipse's height and puts its
+// places in row order: a gather then finds its Y range by arithmetic on the
+// rows of its bounds instead of a search. A column gets at most one row for
+// every two places (one row when cyd is 0: a gather takes whole columns
+// then). rowOf() is monotone in Y, so the rows are runs of Y; inside a row
+// places stay in X order, except that rows longer than kLongRow (a dense
+// cluster in a sparse column) are sorted by Y so that a gather can search
+// them. A column too large for the spare room is sorted by Y whole.
+// Every column holds the same ranks of the X order before and after, so its
+// place p gets the new place of the point that had rank p.
+bool IndexedTracer::cutRows(double rd, double cyd) {
+  const double rowHeight = cyd > 0.0 ? rd / cyd : kInfinity;
+  if (!columnRowBase_.allocate(columnCount_ + 1) || !columnRowLow_.allocate(columnCount_) ||
+      !columnRowScale_.allocate(columnCount_)) {
+    return false;
+  }
+  std::int64_t rows = 0;
+  std::int64_t widest = 0;
+  for (std::int64_t c = 0; c < columnCount_; ++c) {
+    double low = kInfinity;
+    double high = -kInfinity;
+    for (std::int64_t p = columnBegin_[c]; p < columnBegin_[c + 1]; ++p) {
+      if (std::isfinite(places_[p].y)) {
+        low = std::min(low, places_[p].y);
+        high = std::max(high, places_[p].y);
+      }
+    }
+    const std::int64_t size = columnBegin_[c + 1] - columnBegin_[c];
+    widest = std::max(widest, size);
+    const std::int64_t most = std::max<std::int64_t>(1, size / 2);
+    const double wanted = high > low ? (high - low) / rowHeight + 1.0 : 1.0;
+    const std::int64_t count =
+        wanted < static_cast<double>(most) ? std::max<std::int64_t>(1, static_cast<std::int64_t>(wanted)) : most;
+    columnRowBase_[c] = static_cast<std::uint32_t>(rows);
+    columnRowLow_[c] = low;
+    columnRowScale_[c] = high > low ? static_cast<double>(count) / (high - low) : 0.0;
+    rows += count;
+  }
+  columnRowBase_[columnCount_] = static_cast<std::uint32_t>(rows);
+  // newPlace serves first as the rows' fill cursors, then for the X order.
+  HeapArray<std::uint32_t> newPlace;
+  if (!rowStart_.allocate(rows + 1) || !newPlace.allocate(widest)) return false;
+  for (std::int64_t c = 0; c < columnCount_; ++c) {
+    const std::int64_t begin = columnBegin_[c];
+    const std::int64_t end = columnBegin_[c + 1];
+    const std::int64_t base = columnRowBase_[c];
+    const std::int64_t rowCount = columnRowBase_[c + 1] - base;
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = static_cast<std::uint32_t>(p);
+    if (end - begin <= spare_.size()) {
+      std::fill(rowStart_.data() + base, rowStart_.data() + base + rowCount, 0);
+      for (std::int64_t p = begin; p < end; ++p) ++rowStart_[base + rowOf(c, places_[p].y)];
+      std::uint32_t next = static_cast<std::uint32_t>(begin);
+      for (std::int64_t r = 0; r < rowCount; ++r) {
+        newPlace[r] = next;
+        next += std::exchange(rowStart_[base + r], next);
+      }
+      std::copy(places_.data() + begin, places_.data() + end, spare_.data());
+      for (const Place* place = spare_.data(); place != spare_.data() + (end - begin); ++place) {
+        places_[newPlace[rowOf(c, place->y)]++] = *place;
+      }
+      for (std::int64_t r = 0; r < rowCount; ++r) {
+        Place* first = places_.data() + rowStart_[base + r];
+        Place* last = places_.data() + (r + 1 < rowCount ? rowStart_[base + r + 1] : end);
+        if (last - first > kLongRow) std::sort(first, last, byY);
+      }
+    } else {
+      std::sort(places_.data() + begin, places_.data() + end, byY);
+      std::int64_t row = base;
+      for (std::int64_t p = begin; p < end; ++p) {
+        const std::int64_t r = base + rowOf(c, places_[p].y);
+        while (row <= r) rowStart_[row++] = static_cast<std::uint32_t>(p);
+      }
+      while (row < base + rowCount) rowStart_[row++] = static_cast<std::uint32_t>(end);
+    }
+    for (std::int64_t p = begin; p < end; ++p) {
+      newPlace[places_[p].xOrder - begin] = static_cast<std::uint32_t>(p);
+    }
+    for (std::int64_t p = begin; p < end; ++p) places_[p].xOrder = newPlace[p - begin];
+  }
+  rowStart_[rows] = static_cast<std::uint32_t>(orderedCount_);
+  spare_.reset();
+  spareCounts_.reset();
+  return true;
+}
+
+}  // namespace orvidan
