@@ -2,7 +2,7 @@
 // fields: every record bit for bit, every statistic. Each field comes from a
 // seed; a failure names the family and the seed, and
 //   orvidan_unit_tests --gtest_filter='Differential*' with ORVIDAN_DIFF_SEED=N
-// replays that one field.
+// (and ORVIDAN_DIFF_POINTS=M for the larger fields) replays that one field.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,12 +29,12 @@ struct Field {
 
 class FieldMaker {
  public:
-  explicit FieldMaker(std::uint64_t seed) : random_(seed) {}
+  FieldMaker(std::uint64_t seed, std::int64_t largest) : random_(seed), largest_(largest) {}
 
   double unit() { return static_cast<double>(random_() >> 11) * 0x1.0p-53; }
   std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(random_() % static_cast<std::uint64_t>(n)); }
   bool chance(double p) { return unit() < p; }
-  std::int64_t size() { return 1 + below(chance(0.1) ? 8 : 300); }
+  std::int64_t size() { return 1 + below(chance(0.1) ? 8 : largest_); }
 
   // A radius for about `perGather` points in an area of `area` with n points.
   double radiusFor(double area, std::int64_t n, double cyd, double perGather) {
@@ -65,7 +65,8 @@ class FieldMaker {
       const Point& c = centres[static_cast<std::size_t>(below(clusters))];
       f.points.emplace_back(c.first + unit() - 0.5, c.second + unit() - 0.5);
     }
-    f.rd = 0.05 + unit() * (chance(0.2) ? 50 : 0.5);
+    // Mostly a few points a gather inside a cluster, sometimes whole clusters.
+    f.rd = chance(0.2) ? 50 * unit() : radiusFor(static_cast<double>(clusters), n, f.cyd, 1 + 10 * unit());
     return f;
   }
   Field surveyLines() {
@@ -116,6 +117,17 @@ class FieldMaker {
     f.rd = chance(0.3) ? 1e-9 : std::fabs(step) * static_cast<double>(below(6));
     return f;
   }
+  // Every point on one vertical line: a single column of all the places.
+  Field verticalLine() {
+    Field f;
+    const std::int64_t n = size();
+    const double cyds[] = {0.2, 1.0, 5.0, 0.0};
+    f.cyd = cyds[below(4)];
+    for (std::int64_t i = 0; i < n; ++i) f.points.emplace_back(0.5, 10 * unit());
+    // A few points a gather along the line, whatever its length.
+    f.rd = (f.cyd > 0 ? f.cyd : 1.0) * (1 + 20 * unit()) / static_cast<double>(n);
+    return f;
+  }
   Field extremeSettings() {
     Field f = uniform();
     const double rds[] = {0.0, 1e-300, 1e300, 5e-324};
@@ -150,15 +162,19 @@ class FieldMaker {
 
  private:
   std::mt19937_64 random_;
+  std::int64_t largest_;
 };
 
-const char* const kFamilies[] = {"uniform",   "clustered",  "survey lines", "lattice",
-                                 "duplicates", "large offsets", "extreme settings",
-                                 "huge coordinates"};
+const char* const kFamilies[] = {"uniform",          "clustered",       "survey lines",
+                                 "lattice",          "duplicates",      "large offsets",
+                                 "extreme settings", "huge coordinates", "vertical line"};
 constexpr std::uint64_t kFamilyCount = std::size(kFamilies);
 
-Field makeField(std::uint64_t seed) {
-  FieldMaker maker(seed);
+// Fields of up to `largest` points; a larger size reaches the parts of the
+// index that only big fields use (several buckets, columns beyond the spare
+// room of the build).
+Field makeField(std::uint64_t seed, std::int64_t largest) {
+  FieldMaker maker(seed, largest);
   Field f;
   switch (seed % kFamilyCount) {
     case 0: f = maker.uniform(); break;
@@ -168,7 +184,8 @@ Field makeField(std::uint64_t seed) {
     case 4: f = maker.duplicates(); break;
     case 5: f = maker.largeOffsets(); break;
     case 6: f = maker.extremeSettings(); break;
-    default: f = maker.hugeCoordinates(); break;
+    case 7: f = maker.hugeCoordinates(); break;
+    default: f = maker.verticalLine(); break;
   }
   return (seed / kFamilyCount) % 4 == 3 ? maker.salted(f) : f;
 }
@@ -198,24 +215,36 @@ bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
   return !::testing::Test::HasFailure();
 }
 
-void compareOn(std::uint64_t seed) {
-  const Field f = makeField(seed);
+void compareOn(std::uint64_t seed, std::int64_t largest) {
+  const Field f = makeField(seed, largest);
   const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
   const testing::TraceRun got = testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd);
   EXPECT_EQ(want.untraced + want.outcome.progress.absorbed,
             static_cast<std::int64_t>(f.points.size()));
-  ASSERT_TRUE(sameTrace(want, got)) << "family " << kFamilies[seed % kFamilyCount] << ", seed "
-                                    << seed << " (replay with ORVIDAN_DIFF_SEED=" << seed << ")";
+  ASSERT_TRUE(sameTrace(want, got))
+      << "family " << kFamilies[seed % kFamilyCount] << ", seed " << seed << ", up to " << largest
+      << " points (replay with ORVIDAN_DIFF_SEED=" << seed << " ORVIDAN_DIFF_POINTS=" << largest
+      << ")";
 }
 
 TEST(Differential, IndexedTracerMatchesReferenceOnRandomFields) {
   if (const char* replay = std::getenv("ORVIDAN_DIFF_SEED")) {
-    compareOn(std::strtoull(replay, nullptr, 10));
+    const char* points = std::getenv("ORVIDAN_DIFF_POINTS");
+    compareOn(std::strtoull(replay, nullptr, 10), points != nullptr ? std::atoll(points) : 300);
     return;
   }
   constexpr std::uint64_t kFields = 6000;
   for (std::uint64_t seed = 1; seed <= kFields; ++seed) {
-    compareOn(seed);
+    compareOn(seed, 300);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(Differential, IndexedTracerMatchesReferenceOnLargerFields) {
+  if (std::getenv("ORVIDAN_DIFF_SEED") != nullptr) GTEST_SKIP() << "replaying one field";
+  constexpr std::uint64_t kFields = 6 * kFamilyCount;
+  for (std::uint64_t seed = 100001; seed < 100001 + kFields; ++seed) {
+    compareOn(seed, 6000);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
