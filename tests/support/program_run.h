@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,5 +46,8 @@ std::vector<Point> decodePoints(const std::string& bytes);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+
+// The names of the entries of `folder`, without the folder.
+std::set<std::string> namesIn(const std::string& folder);
 
 }  // namespace orvidan::testing

@@ -20,18 +20,11 @@ using orvidan::testing::decodePoints;
 using orvidan::testing::encodePoints;
 using orvidan::testing::fileExists;
 using orvidan::testing::ProgramResult;
+using orvidan::testing::namesIn;
 using orvidan::testing::readFile;
 using orvidan::testing::runProgram;
 using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
-
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // A scratch folder to run orvidan-num in.
 class NumProgram : public ::testing::Test {

@@ -14,17 +14,10 @@
 namespace orvidan::num {
 namespace {
 
+using orvidan::testing::namesIn;
 using orvidan::testing::readFile;
 using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
-
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // A scratch folder holding "out.num" with old contents, and the system call
 // table restored after each test.
