@@ -146,12 +146,12 @@ int main(int argc, char** argv) {
     char referenceText[32] = "over 60 s";
     char speedUp[32] = "-";
     if (reference >= 0.0) {
-      std::snprintf(referenceText, sizeof referenceText, "%.3f s", reference);
+      std::snprintf(referenceText, sizeof referenceText, "%.4g s", reference);
       std::snprintf(speedUp, sizeof speedUp, "%.0fx", reference / best.seconds);
     }
-    std::printf("| %lld | %.3f s | %.0f | %.1f | %.4f s | %.1f | %s | %s |\n", n, best.seconds,
+    std::printf("| %lld | %.4g s | %.0f | %.1f | %.3g ms | %.0f | %s | %s |\n", n, best.seconds,
                 best.seconds * 1e9 / static_cast<double>(n),
-                static_cast<double>(best.peakBytes) / static_cast<double>(n), read,
+                static_cast<double>(best.peakBytes) / static_cast<double>(n), read * 1e3,
                 best.seconds / read, referenceText, speedUp);
     std::fflush(stdout);
     std::remove(input.c_str());
