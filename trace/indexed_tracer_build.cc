@@ -33,7 +33,6 @@ std::uint64_t yKey(double y) {
   return std::isnan(y) ? std::numeric_limits<std::uint64_t>::max() : orderKey(y);
 }
 
-
 bool byX(const Place& a, const Place& b) {
   const std::uint64_t ka = orderKey(a.x);
   const std::uint64_t kb = orderKey(b.x);
@@ -61,8 +60,9 @@ void sortRunByX(Place* first, Place* last, HeapArray<Place>& spare,
     }
   }
   const std::int64_t buckets = std::min(counts.size() - 1, n / 4);
-  // Monotone in v, so every bucket's values precede the next bucket's; values
-  // that are not finite go to the ends (NaN last), where the sort orders them.
+  // Monotone in v, so every bucket's values precede the next bucket's;
+  // infinities, and values whose distance from low overflows, go to the end
+  // buckets, where the sort orders them.
   const double scale = high > low ? static_cast<double>(buckets) / (high - low) : 0.0;
   auto bucketOf = [&](double v) -> std::int64_t {
     if (!(v > low)) return std::isnan(v) ? buckets - 1 : 0;
@@ -85,8 +85,6 @@ void sortRunByX(Place* first, Place* last, HeapArray<Place>& spare,
     bucketFirst = bucketLast;
   }
 }
-
-
 
 bool byY(const Place& a, const Place& b) {
   const std::uint64_t ka = yKey(a.y);
