@@ -60,7 +60,27 @@ void exchange(int inputFd, const std::string& input, int outFd, int errFd, Progr
   }
 }
 
+// The words to execute: the program and its arguments, behind valgrind's
+// memcheck when ORVIDAN_MEMCHECK asks for it.
+std::vector<std::string> commandFor(const std::string& program,
+                                    const std::vector<std::string>& args) {
+  std::vector<std::string> command;
+  if (underMemcheck()) {
+    command = {"valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
+               "--errors-for-leak-kinds=definite,indirect,possible",
+               "--show-leak-kinds=definite,indirect,possible"};
+  }
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 }  // namespace
+
+bool underMemcheck() {
+  const char* flag = std::getenv("ORVIDAN_MEMCHECK");
+  return flag != nullptr && flag[0] != '\0';
+}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workdir, long long limitBytes,
@@ -72,11 +92,11 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   int inPipe[2] = {-1, -1};
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe");
   if (input.has_value() && ::pipe(inPipe) != 0) throw std::runtime_error("pipe");
+  const std::vector<std::string> command = commandFor(program, args);
   const pid_t child = ::fork();
   if (child == 0) {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const int inputFd = input.has_value() ? inPipe[0] : ::open("/dev/null", O_RDONLY);
     ::dup2(inputFd, 0);
@@ -90,7 +110,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
       const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
       ::setrlimit(RLIMIT_AS, &limit);
     }
-    ::execv(program.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);

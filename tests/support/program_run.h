@@ -19,6 +19,8 @@ struct ProgramResult {
 // Runs `program` with `args` in the folder `workdir`, and `limitBytes` (when
 // not 0) as its address-space limit. Standard input is /dev/null, or a pipe
 // that delivers `input` and then ends when `input` is given.
+// With ORVIDAN_MEMCHECK set in the environment the program runs under
+// valgrind's memcheck, and any memory error or leak ends it with status 99.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workdir, long long limitBytes = 0,
                          const std::optional<std::string>& input = std::nullopt);
@@ -36,6 +38,10 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// True when ORVIDAN_MEMCHECK is set: runProgram wraps programs in memcheck,
+// which cannot run under a small address-space limit.
+bool underMemcheck();
 
 using Point = std::pair<double, double>;
 

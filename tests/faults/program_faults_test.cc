@@ -1,0 +1,183 @@
+// Whole-program tests of hostile inputs and outputs: the built program runs in
+// a scratch folder on inputs that are no regular point file or are cut short,
+// and on outputs that cannot be created or cannot hold the records. Each test
+// compares the whole standard output and the files byte for byte.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/expected_lines.h"
+#include "tests/support/program_run.h"
+
+namespace orvidan::testing {
+namespace {
+
+// The field of the worked example: traced with rd 1 and cyd 0.5 it gives the
+// records (0.25, 0.5) and (3.5, 0), leaves point 3 untraced and meets 1 islet.
+const std::vector<Point> kWorkedExample = {{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
+const std::vector<Point> kWorkedExampleRecords = {{0.25, 0.5}, {3.5, 0}};
+
+std::string workedExampleRun(const std::string& fic, const std::string& foc) {
+  return tracingHeading(fic, foc, "1.000000", "0.500000") + sizeAndCount(80, 5) +
+         sweepOpening(fic, foc, "0.000000,4.000000") + statistics(1, 2, 1);
+}
+
+class ProgramFaultTest : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::vector<std::string>& args, long long limitBytes = 0) {
+    return runProgram(ORVIDAN_PROGRAM, args, dir_.path(), limitBytes);
+  }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+  ScratchDir dir_;
+};
+
+TEST_F(ProgramFaultTest, InputThatIsAFolderCannotBeOpened) {
+  ASSERT_EQ(::mkdir(file("field").c_str(), 0700), 0);
+  const ProgramResult result = run({"-fic", "field"});
+  EXPECT_EQ(result.out, tracingHeading("field", "out.num", "0.020000", "0.200000") + cannotOpen());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(fileExists(file("out.num")));
+}
+
+// A pipe has no end to seek to: the size shows as -1, the count as 0, and
+// nothing is traced. The test holds the FIFO open for reading and writing, so
+// the program's open does not wait for a writer.
+TEST_F(ProgramFaultTest, InputThatIsAPipeHasNoSize) {
+  ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+  const int holder = ::open(file("pipe").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  const ProgramResult result = run({"-fic", "pipe"});
+  ::close(holder);
+  EXPECT_EQ(result.out,
+            tracingHeading("pipe", "out.num", "0.020000", "0.200000") + sizeAndCount(-1, 0));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(fileExists(file("out.num")));
+}
+
+TEST_F(ProgramFaultTest, EmptyInputLeavesAnExistingOutputAlone) {
+  writeFile(file("empty.num"), "");
+  writeFile(file("out.num"), "earlier contents");
+  const ProgramResult result = run({"-fic", "empty.num"});
+  EXPECT_EQ(result.out,
+            tracingHeading("empty.num", "out.num", "0.020000", "0.200000") + sizeAndCount(0, 0));
+  EXPECT_EQ(readFile(file("out.num")), "earlier contents");
+}
+
+// A copy cut short in the middle of its last record: the whole records are
+// traced, the partial one counts only in the size.
+TEST_F(ProgramFaultTest, InputEndingMidRecordTracesTheWholeRecords) {
+  writeFile(file("cut.num"), encodePoints(kWorkedExample) + std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+  const ProgramResult result = run({"-fic", "cut.num", "-rd", "1", "-cyd", "0.5"});
+  EXPECT_EQ(result.out, tracingHeading("cut.num", "out.num", "1.000000", "0.500000") +
+                            sizeAndCount(87, 5) +
+                            sweepOpening("cut.num", "out.num", "0.000000,4.000000") +
+                            statistics(1, 2, 1));
+  EXPECT_EQ(readFile(file("out.num")), encodePoints(kWorkedExampleRecords));
+}
+
+// Outputs that cannot be created: the error names the output, nothing is
+// traced and the statistics are not printed.
+TEST_F(ProgramFaultTest, UncreatableOutputsAreNamed) {
+  ASSERT_EQ(::mkdir(file("folder").c_str(), 0700), 0);
+  writeFile(file("a.num"), encodePoints(kWorkedExample));
+  for (const std::string foc : {"missing/out.num", "folder", "a.num/out.num"}) {
+    SCOPED_TRACE(foc);
+    const ProgramResult result = run({"-fic", "a.num", "-foc", foc, "-rd", "1", "-cyd", "0.5"});
+    EXPECT_EQ(result.out, tracingHeading("a.num", foc, "1.000000", "0.500000") +
+                              sizeAndCount(80, 5) + "Data ze souboru a.num nactena\n" +
+                              cannotCreate(foc));
+    EXPECT_EQ(result.status, 0);
+  }
+  EXPECT_EQ(readFile(file("a.num")), encodePoints(kWorkedExample));
+}
+
+// A full disk: the first write fails, so the run reports the failure once and
+// the state as if the sweep had stopped at the first record, none written.
+TEST_F(ProgramFaultTest, FullDiskReportsNoRecordWritten) {
+  struct Case {
+    std::vector<Point> field;
+    std::string limits;
+    std::string tail;
+  };
+  // A row of points 1 apart: with rd 0.5 each one is a record of its own,
+  // enough records that the writer's buffer fills before the sweep ends.
+  std::vector<Point> row;
+  for (int i = 0; i < 5000; ++i) row.emplace_back(i, 0);
+  const std::vector<Case> cases = {
+      {kWorkedExample, "0.000000,4.000000", statistics(4, 0, 0)},
+      {row, "0.000000,4999.000000", statistics(4999, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.size());
+    writeFile(file("a.num"), encodePoints(c.field));
+    const ProgramResult result =
+        run({"-fic", "a.num", "-foc", "/dev/full", "-rd", "0.5", "-cyd", "1"});
+    EXPECT_EQ(result.out, tracingHeading("a.num", "/dev/full", "0.500000", "1.000000") +
+                              sizeAndCount(16 * static_cast<long long>(c.field.size()),
+                                           static_cast<long long>(c.field.size())) +
+                              sweepOpening("a.num", "/dev/full", c.limits) +
+                              cannotWrite("/dev/full") + c.tail);
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// The row above, written to a real file: every point is a record and every
+// record but the first follows an islet. Checks the writer past its buffer.
+TEST_F(ProgramFaultTest, ManyRecordsAllReachTheFile) {
+  std::vector<Point> row;
+  for (int i = 0; i < 5000; ++i) row.emplace_back(i, 0);
+  writeFile(file("a.num"), encodePoints(row));
+  const ProgramResult result = run({"-fic", "a.num", "-rd", "0.5", "-cyd", "1"});
+  EXPECT_EQ(result.out, tracingHeading("a.num", "out.num", "0.500000", "1.000000") +
+                            sizeAndCount(80000, 5000) +
+                            sweepOpening("a.num", "out.num", "0.000000,4999.000000") +
+                            statistics(0, 5000, 4999));
+  EXPECT_EQ(readFile(file("out.num")), encodePoints(row));
+}
+
+// The same file reached by another name: the input is read whole and closed
+// before the output is created, so the run completes and the file then holds
+// the output.
+TEST_F(ProgramFaultTest, OutputThatIsTheInputByAnotherName) {
+  writeFile(file("a.num"), encodePoints(kWorkedExample));
+  const ProgramResult result = run({"-fic", "a.num", "-foc", "./a.num", "-rd", "1", "-cyd", "0.5"});
+  EXPECT_EQ(result.out, workedExampleRun("a.num", "./a.num"));
+  EXPECT_EQ(readFile(file("a.num")), encodePoints(kWorkedExampleRecords));
+}
+
+// A field larger than the memory the program may have: 8 Mi points need
+// 160 MiB of arrays. A small address-space limit makes the allocation fail;
+// under AddressSanitizer, which needs a huge address space of its own, a
+// per-allocation limit does the same. Memcheck cannot run under such limits.
+TEST_F(ProgramFaultTest, FieldLargerThanMemoryCannotBeAllocated) {
+  if (underMemcheck()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  constexpr long long kPoints = 8LL << 20;
+  const int fd = ::open(file("big.num").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, kPoints * 16), 0);
+  ::close(fd);
+  long long limitBytes = 64LL << 20;
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = inherited != nullptr ? inherited : "";
+  if (ORVIDAN_SANITIZED) {
+    ::setenv("ASAN_OPTIONS",
+             (asanOptions + ":allocator_may_return_null=1:max_allocation_size_mb=32").c_str(), 1);
+    limitBytes = 0;
+  }
+  const ProgramResult result = run({"-fic", "big.num"}, limitBytes);
+  ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+  EXPECT_EQ(result.out, tracingHeading("big.num", "out.num", "0.020000", "0.200000") +
+                            sizeAndCount(kPoints * 16, kPoints) + cannotAllocate());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(fileExists(file("out.num")));
+}
+
+}  // namespace
+}  // namespace orvidan::testing
