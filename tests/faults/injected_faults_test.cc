@@ -1,0 +1,231 @@
+// Faults that no whole-program test can provoke on demand, injected through
+// the system call table into a real tracing run on real files: reads that fail
+// or come up short, writes that fail after part of the records, closes that
+// fail. Each test compares everything the run prints and the output file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pointfile/system_calls.h"
+#include "tests/faults/expected_lines.h"
+#include "tests/support/program_run.h"
+#include "tests/support/stdout_capture.h"
+#include "trace/trace_field.h"
+
+namespace orvidan::testing {
+namespace {
+
+// What the injected calls do; reset before every test.
+struct FaultPlan {
+  long long readableBytes = -1;  // reads deliver this many bytes in all, then end
+  bool readFailsAtEnd = false;   // ... and then fail instead of ending
+  size_t readPiece = 0;          // most bytes one read delivers; 0: no limit
+  long long writableBytes = -1;  // writes accept this many bytes in all
+  bool writeStallsAtEnd = false;  // ... and then return 0 instead of failing
+  bool outputCloseFails = false;
+  bool inputCloseFails = false;
+  int inputFd = -1;
+  int outputFd = -1;
+};
+
+FaultPlan plan;
+
+int openRecording(const char* path, int flags, mode_t mode) {
+  const int fd = posixSystemCalls().open(path, flags, mode);
+  ((flags & O_ACCMODE) == O_RDONLY ? plan.inputFd : plan.outputFd) = fd;
+  return fd;
+}
+
+ssize_t readFaulty(int fd, void* buffer, size_t bytes) {
+  if (plan.readPiece > 0) bytes = std::min(bytes, plan.readPiece);
+  if (plan.readableBytes >= 0) {
+    if (plan.readableBytes == 0) {
+      if (!plan.readFailsAtEnd) return 0;
+      errno = EIO;
+      return -1;
+    }
+    bytes = std::min(bytes, static_cast<size_t>(plan.readableBytes));
+  }
+  const ssize_t got = posixSystemCalls().read(fd, buffer, bytes);
+  if (got > 0 && plan.readableBytes >= 0) plan.readableBytes -= got;
+  return got;
+}
+
+ssize_t writeFaulty(int fd, const void* buffer, size_t bytes) {
+  if (plan.writableBytes >= 0) {
+    if (plan.writableBytes == 0) {
+      if (plan.writeStallsAtEnd) return 0;
+      errno = ENOSPC;
+      return -1;
+    }
+    bytes = std::min(bytes, static_cast<size_t>(plan.writableBytes));
+  }
+  const ssize_t written = posixSystemCalls().write(fd, buffer, bytes);
+  if (written > 0 && plan.writableBytes >= 0) plan.writableBytes -= written;
+  return written;
+}
+
+// Really closes the descriptor, so nothing leaks, and then reports a failure
+// where the plan asks for one. A closed descriptor's number is forgotten: the
+// output is usually opened under the number the input had.
+int closeFaulty(int fd) {
+  const int result = posixSystemCalls().close(fd);
+  const bool fails = (fd == plan.outputFd && plan.outputCloseFails) ||
+                     (fd == plan.inputFd && plan.inputCloseFails);
+  if (fd == plan.inputFd) plan.inputFd = -1;
+  if (fd == plan.outputFd) plan.outputFd = -1;
+  if (!fails) return result;
+  errno = EIO;
+  return -1;
+}
+
+const std::vector<Point> kWorkedExample = {{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
+const std::vector<Point> kWorkedExampleRecords = {{0.25, 0.5}, {3.5, 0}};
+
+// 5000 points 1 apart: with rd 0.5 and cyd 1 every point is a record of its
+// own and every record but the first follows an islet, so record i is made
+// with i + 1 points absorbed and i islets met.
+std::vector<Point> row() {
+  std::vector<Point> points;
+  for (int i = 0; i < 5000; ++i) points.emplace_back(i, 0);
+  return points;
+}
+
+class InjectedFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plan = FaultPlan{};
+    systemCalls().open = openRecording;
+    systemCalls().read = readFaulty;
+    systemCalls().write = writeFaulty;
+    systemCalls().close = closeFaulty;
+  }
+  void TearDown() override { systemCalls() = posixSystemCalls(); }
+
+  std::string trace(const std::vector<Point>& field, double rd, double cyd) {
+    writeFile(fic_, encodePoints(field));
+    StdoutCapture capture;
+    traceField(fic_.c_str(), foc_.c_str(), rd, cyd);
+    return capture.take();
+  }
+
+  ScratchDir dir_;
+  const std::string fic_ = dir_.file("in.num");
+  const std::string foc_ = dir_.file("out.num");
+};
+
+// A read that fails, or that delivers fewer bytes than the size promised (the
+// file shrank after its size was taken), loses the data: the loader says so
+// and the run ends without creating the output.
+TEST_F(InjectedFaultTest, ReadThatCannotDeliverTheFileLosesTheData) {
+  struct Case {
+    const char* what;
+    long long readableBytes;
+    bool readFailsAtEnd;
+    size_t readPiece;
+  };
+  const Case cases[] = {
+      {"first read fails", 0, true, 0},
+      {"read fails after two records", 32, true, 0},
+      {"file ends after two records", 32, false, 0},
+      {"file ends in the middle of a record", 40, false, 0},
+      {"file ends early, read in pieces of 3 bytes", 79, false, 3},
+      {"file is empty when read", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan.readableBytes = c.readableBytes;
+    plan.readFailsAtEnd = c.readFailsAtEnd;
+    plan.readPiece = c.readPiece;
+    EXPECT_EQ(trace(kWorkedExample, 1, 0.5), sizeAndCount(80, 5) + cannotRead());
+    EXPECT_FALSE(fileExists(foc_));
+  }
+}
+
+// Reads that deliver the file in small pieces are no fault: the run is the
+// same as with one read.
+TEST_F(InjectedFaultTest, ReadsInPiecesLoadTheWholeFile) {
+  for (const size_t piece : {1, 7, 16, 17}) {
+    SCOPED_TRACE(piece);
+    plan.readPiece = piece;
+    EXPECT_EQ(trace(kWorkedExample, 1, 0.5),
+              sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") +
+                  statistics(1, 2, 1));
+    EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
+  }
+}
+
+// A write that fails after part of the records: the failure is reported once,
+// the count of written records is the whole records the file holds, and the
+// other statistics are those of the first record the file does not hold, as
+// if the sweep had stopped there.
+TEST_F(InjectedFaultTest, WriteFailingPartwayCountsOnlyStoredRecords) {
+  struct Case {
+    const char* what;
+    std::vector<Point> field;
+    long long writableBytes;
+    bool writeStallsAtEnd;
+    std::string limits;
+    std::string statisticsLines;
+  };
+  const std::vector<Point> field = row();
+  const Case cases[] = {
+      // Records 0-2 and half of record 3 fit; record 3 came with 4 points
+      // absorbed and 3 islets.
+      {"first flush, mid-record", field, 3 * 16 + 8, false, "0.000000,4999.000000",
+       statistics(4996, 3, 3)},
+      {"first flush, write stalls", field, 3 * 16, true, "0.000000,4999.000000",
+       statistics(4996, 3, 3)},
+      {"second flush", field, 4098 * 16, false, "0.000000,4999.000000",
+       statistics(901, 4098, 4098)},
+      {"last flush, at finish", field, 4999 * 16 + 15, false, "0.000000,4999.000000",
+       statistics(0, 4999, 4999)},
+      // The worked example's second record (3.5, 0) absorbed points 2 and 4.
+      {"worked example, second record", kWorkedExample, 16, false, "0.000000,4.000000",
+       statistics(1, 1, 1)},
+      {"nothing fits", kWorkedExample, 0, false, "0.000000,4.000000", statistics(3, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan.writableBytes = c.writableBytes;
+    plan.writeStallsAtEnd = c.writeStallsAtEnd;
+    const double rd = c.field.size() == kWorkedExample.size() ? 1 : 0.5;
+    const double cyd = c.field.size() == kWorkedExample.size() ? 0.5 : 1;
+    const long long points = static_cast<long long>(c.field.size());
+    EXPECT_EQ(trace(c.field, rd, cyd), sizeAndCount(16 * points, points) +
+                                           sweepOpening(fic_, foc_, c.limits) +
+                                           cannotWrite(foc_) + c.statisticsLines);
+    const std::string records =
+        encodePoints(c.field.size() == kWorkedExample.size() ? kWorkedExampleRecords : c.field);
+    EXPECT_EQ(readFile(foc_), records.substr(0, static_cast<size_t>(c.writableBytes)));
+  }
+}
+
+// A close of the output that fails may have lost buffered data: it is
+// reported like a failed write, before the statistics, which stand as traced.
+TEST_F(InjectedFaultTest, FailingCloseOfTheOutputIsReported) {
+  plan.outputCloseFails = true;
+  EXPECT_EQ(trace(kWorkedExample, 1, 0.5), sizeAndCount(80, 5) +
+                                               sweepOpening(fic_, foc_, "0.000000,4.000000") +
+                                               cannotWrite(foc_) + statistics(1, 2, 1));
+  EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
+}
+
+// The input has been read whole when it is closed: a failing close loses
+// nothing and the run goes on as usual.
+TEST_F(InjectedFaultTest, FailingCloseOfTheInputChangesNothing) {
+  plan.inputCloseFails = true;
+  EXPECT_EQ(trace(kWorkedExample, 1, 0.5), sizeAndCount(80, 5) +
+                                               sweepOpening(fic_, foc_, "0.000000,4.000000") +
+                                               statistics(1, 2, 1));
+  EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
+}
+
+}  // namespace
+}  // namespace orvidan::testing
