@@ -1,0 +1,331 @@
+// Fuzz target: the tracing sweep on any field and any settings.
+//
+// Input layout: byte 0 picks the settings and the coordinate encoding, then
+// come the raw settings it asks for, then the points:
+//   bits 0-2: rd from kRadii, 7 = the next 8 bytes as a double;
+//   bits 3-5: cyd from kCoefficients, 7 = the next 8 bytes as a double;
+//   bits 6-7: 0 one byte per coordinate on a grid of quarters (-32 .. 31.75),
+//             1 raw 8-byte doubles, 2 the grid with NaN, infinities, -0.0 and
+//             extreme values mixed in, 3 one byte per coordinate in tenths
+//             (values such as 0.3 and 0.4 that lie near the ellipse).
+// Raw settings that the driver would refuse (negative or not finite) are
+// replaced by their magnitude or the default, since the sweep never sees them.
+//
+// The sweep of the program (sweepField with ReferenceTracer) runs against a
+// small model written straight from the tracing rules, with its own extent
+// search and gathering on plain vectors. Checked on every input: both give the
+// same X-limits, the same records bit for bit, the same statistics, the same
+// ending and the same flags; and the sweep ends, asking no more than 3n + 3
+// questions of its tracer for n points: at most n gathers that absorb, n + 1
+// that find nothing and n + 2 extent searches.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "pointfile/point_record.h"
+#include "pointfile/point_set.h"
+#include "tests/fuzz/fuzz_target.h"
+#include "trace/reference_tracer.h"
+#include "trace/sweep.h"
+#include "trace/trace_field.h"
+
+namespace {
+
+using orvidan::fuzz::requireThat;
+
+constexpr double kRadii[] = {0, 0.25, 0.5, 1, 1.5, 2, 3};
+constexpr double kCoefficients[] = {0, 0.5, 1, 2, 0.2, 0.1, 3};
+constexpr std::size_t kMostPoints = 400;
+
+struct Field {
+  double rd = 0.02;
+  double cyd = 0.2;
+  std::vector<double> xs;
+  std::vector<double> ys;
+};
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool has(std::size_t bytes) const { return size_ - at_ >= bytes; }
+  std::uint8_t byte() { return data_[at_++]; }
+  double rawDouble() {
+    const double value = orvidan::decodeCoordinate(data_ + at_);
+    at_ += 8;
+    return value;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+double acceptedSetting(double raw, double fallback) {
+  const double magnitude = std::fabs(raw);
+  return std::isfinite(magnitude) ? magnitude : fallback;
+}
+
+double gridWithSpecials(std::uint8_t b) {
+  switch (b) {
+    case 0x80: return std::nan("");
+    case 0x81: return INFINITY;
+    case 0x82: return -INFINITY;
+    case 0x83: return -0.0;
+    case 0x84: return 1e308;
+    case 0x85: return -1e308;
+    case 0x86: return 4.9e-324;
+    default: return static_cast<std::int8_t>(b) / 4.0;
+  }
+}
+
+Field fieldFrom(const std::uint8_t* data, std::size_t size) {
+  Field field;
+  Reader in(data, size);
+  if (!in.has(1)) return field;
+  const std::uint8_t plan = in.byte();
+  const int rdChoice = plan & 7;
+  const int cydChoice = (plan >> 3) & 7;
+  const int encoding = plan >> 6;
+  if (rdChoice < 7) {
+    field.rd = kRadii[rdChoice];
+  } else if (in.has(8)) {
+    field.rd = acceptedSetting(in.rawDouble(), field.rd);
+  }
+  if (cydChoice < 7) {
+    field.cyd = kCoefficients[cydChoice];
+  } else if (in.has(8)) {
+    field.cyd = acceptedSetting(in.rawDouble(), field.cyd);
+  }
+  const std::size_t pointBytes = encoding == 1 ? 16 : 2;
+  while (in.has(pointBytes) && field.xs.size() < kMostPoints) {
+    if (encoding == 1) {
+      field.xs.push_back(in.rawDouble());
+      field.ys.push_back(in.rawDouble());
+      continue;
+    }
+    const std::uint8_t bx = in.byte();
+    const std::uint8_t by = in.byte();
+    if (encoding == 0) {
+      field.xs.push_back(static_cast<std::int8_t>(bx) / 4.0);
+      field.ys.push_back(static_cast<std::int8_t>(by) / 4.0);
+    } else if (encoding == 2) {
+      field.xs.push_back(gridWithSpecials(bx));
+      field.ys.push_back(gridWithSpecials(by));
+    } else {
+      field.xs.push_back(static_cast<std::int8_t>(bx) / 10.0);
+      field.ys.push_back(static_cast<std::int8_t>(by) / 10.0);
+    }
+  }
+  return field;
+}
+
+// What a sweep produced, in the terms both sides can give.
+struct Trace {
+  double minX = 0;
+  double maxX = 0;
+  std::vector<double> records;  // X, Y, X, Y, ...
+  std::int64_t absorbed = 0;
+  std::int64_t islets = 0;
+  bool intervalLeft = false;
+  double intervalFrom = 0;
+  double intervalTo = 0;
+  std::vector<std::int32_t> active;
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameTrace(const Trace& a, const Trace& b) {
+  if (a.records.size() != b.records.size()) return false;
+  for (std::size_t i = 0; i < a.records.size(); ++i) {
+    if (!sameBits(a.records[i], b.records[i])) return false;
+  }
+  const bool sameInterval = a.intervalLeft == b.intervalLeft &&
+                            (!a.intervalLeft || (sameBits(a.intervalFrom, b.intervalFrom) &&
+                                                 sameBits(a.intervalTo, b.intervalTo)));
+  return sameBits(a.minX, b.minX) && sameBits(a.maxX, b.maxX) && a.absorbed == b.absorbed &&
+         a.islets == b.islets && sameInterval && a.active == b.active;
+}
+
+// The model: the tracing rules step by step, on plain vectors.
+class ModelSweep {
+ public:
+  explicit ModelSweep(const Field& field)
+      : f_(field), active_(field.xs.size(), 1) {}
+
+  Trace run() {
+    Trace trace;
+    extent();
+    trace.minX = f_.xs[min_];
+    trace.maxX = f_.xs[max_];
+    double posX = 0;
+    double posY = 0;
+    bool restart = true;
+    for (;;) {
+      if (restart) {
+        posX = f_.xs[min_];
+        posY = f_.ys[min_];
+      }
+      double cx = 0;
+      double cy = 0;
+      const std::int64_t n = gather(posX, posY, cx, cy);
+      if (n > 0) {
+        trace.records.push_back(cx);
+        trace.records.push_back(cy);
+        trace.absorbed += n;
+        posX = cx;
+        posY = cy;
+        restart = false;
+        if (!(static_cast<long double>(f_.xs[max_]) >= static_cast<long double>(posX) + f_.rd)) break;
+        continue;
+      }
+      ++trace.islets;
+      const bool found = extent();
+      if (!found || restart) {
+        const long double reach = static_cast<long double>(posX) + f_.rd;
+        if (static_cast<long double>(f_.xs[max_]) > reach) {
+          trace.intervalLeft = true;
+          trace.intervalFrom = static_cast<double>(reach);
+          trace.intervalTo = f_.xs[max_];
+        }
+        break;
+      }
+      if (!(static_cast<long double>(f_.xs[max_]) >= static_cast<long double>(posX) + f_.rd)) break;
+      restart = true;
+    }
+    trace.active = active_;
+    return trace;
+  }
+
+ private:
+  bool extent() {
+    std::size_t first = 0;
+    while (first < active_.size() && active_[first] == 0) ++first;
+    if (first == active_.size()) return false;
+    min_ = max_ = first;
+    for (std::size_t j = first + 1; j < active_.size(); ++j) {
+      if (active_[j] == 0) continue;
+      if (f_.xs[j] < f_.xs[min_]) min_ = j;
+      if (f_.xs[j] > f_.xs[max_]) max_ = j;
+    }
+    return true;
+  }
+
+  std::int64_t gather(double posX, double posY, double& cx, double& cy) {
+    double sumX = 0;
+    double sumY = 0;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+      if (active_[i] == 0) continue;
+      const long double dx = static_cast<long double>(posX) - f_.xs[i];
+      const long double t = (static_cast<long double>(posY) - f_.ys[i]) * f_.cyd;
+      if (!(f_.rd >= sqrtl(dx * dx + t * t))) continue;
+      sumX = static_cast<double>(static_cast<long double>(sumX) + f_.xs[i]);
+      sumY = static_cast<double>(static_cast<long double>(sumY) + f_.ys[i]);
+      active_[i] = 0;
+      ++n;
+    }
+    if (n > 0) {
+      cx = static_cast<double>(static_cast<long double>(sumX) / n);
+      cy = static_cast<double>(static_cast<long double>(sumY) / n);
+    }
+    return n;
+  }
+
+  const Field& f_;
+  std::vector<std::int32_t> active_;
+  std::size_t min_ = 0;
+  std::size_t max_ = 0;
+};
+
+// Passes a tracer's answers through and gives up, failing the input, once the
+// sweep has asked more questions than any ending sweep can.
+template <class Tracer>
+class BoundedTracer {
+ public:
+  BoundedTracer(Tracer& tracer, std::int64_t points) : tracer_(tracer), budget_(3 * points + 3) {}
+
+  bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
+    spend();
+    return tracer_.findExtent(minIndex, maxIndex);
+  }
+  std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
+                      double& centroidY) {
+    spend();
+    return tracer_.gather(rd, cyd, posX, posY, centroidX, centroidY);
+  }
+
+ private:
+  void spend() { requireThat(--budget_ >= 0, "the sweep ends"); }
+
+  Tracer& tracer_;
+  std::int64_t budget_;
+};
+
+class RecordCollector final : public orvidan::SweepObserver {
+ public:
+  explicit RecordCollector(Trace& trace) : trace_(trace) {}
+  void limits(double minX, double maxX) override {
+    trace_.minX = minX;
+    trace_.maxX = maxX;
+  }
+  bool record(double x, double y, const orvidan::SweepProgress&) override {
+    trace_.records.push_back(x);
+    trace_.records.push_back(y);
+    return true;
+  }
+
+ private:
+  Trace& trace_;
+};
+
+bool loadInto(const Field& field, orvidan::PointSet& points) {
+  const auto n = static_cast<std::int64_t>(field.xs.size());
+  points.count = n;
+  if (!points.xs.allocate(n) || !points.ys.allocate(n) || !points.active.allocate(n)) return false;
+  for (std::int64_t i = 0; i < n; ++i) {
+    points.xs[i] = field.xs[static_cast<std::size_t>(i)];
+    points.ys[i] = field.ys[static_cast<std::size_t>(i)];
+    points.active[i] = 1;
+  }
+  return true;
+}
+
+// Traces the field with the program's sweep and `Tracer` over `points`.
+template <class Tracer>
+Trace programTrace(const Field& field, orvidan::PointSet& points, Tracer& tracer) {
+  Trace trace;
+  RecordCollector collector(trace);
+  BoundedTracer<Tracer> bounded(tracer, points.count);
+  const orvidan::SweepOutcome outcome = orvidan::sweepField(
+      bounded, points.xs.data(), points.ys.data(), field.rd, field.cyd, collector);
+  requireThat(!outcome.stopped, "the sweep stops only when the observer refuses");
+  requireThat(outcome.recordsMade * 2 == static_cast<std::int64_t>(trace.records.size()),
+              "every record made reached the observer");
+  requireThat(orvidan::countActive(points.active.data(), points.count) ==
+                  points.count - outcome.progress.absorbed,
+              "the points left active are the points not absorbed");
+  trace.absorbed = outcome.progress.absorbed;
+  trace.islets = outcome.progress.islets;
+  trace.intervalLeft = outcome.intervalLeft;
+  trace.intervalFrom = outcome.intervalFrom;
+  trace.intervalTo = outcome.intervalTo;
+  trace.active.assign(points.active.data(), points.active.data() + points.count);
+  return trace;
+}
+
+}  // namespace
+
+int fuzzOne(const std::uint8_t* data, std::size_t size) {
+  const Field field = fieldFrom(data, size);
+  if (field.xs.empty()) return 0;
+
+  orvidan::PointSet points;
+  requireThat(loadInto(field, points), "a small field fits in memory");
+  orvidan::ReferenceTracer reference(points);
+  const Trace traced = programTrace(field, points, reference);
+
+  const Trace modelled = ModelSweep(field).run();
+  requireThat(sameTrace(traced, modelled), "the sweep follows the tracing rules");
+  return 0;
+}
