@@ -1,9 +1,9 @@
 // A field of more than 2^31 bytes, 134217729 points, traced end to end. The
 // file is sparse, so it reads as zeros: every point lies at (0, 0), the first
 // gather absorbs them all and the one record is the centroid (0, 0). The size
-// and the count need all 64 bits of their lines. Needs about 3 GB of memory;
-// registered under the CTest label "huge", which the sanitizer workflow leaves
-// out (the "huge" test preset runs it under the sanitizers).
+// and the count need all 64 bits of their lines. Needs about 5.5 GB of memory
+// and half a minute; registered under the CTest label "huge", which the test
+// workflows leave out and the "huge" test preset runs.
 #include <fcntl.h>
 #include <unistd.h>
 
