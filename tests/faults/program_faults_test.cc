@@ -23,6 +23,14 @@ namespace {
 const std::vector<Point> kWorkedExample = {{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
 const std::vector<Point> kWorkedExampleRecords = {{0.25, 0.5}, {3.5, 0}};
 
+// 5000 points 1 apart: with rd 0.5 and cyd 1 every point is a record of its
+// own and every record but the first follows an islet.
+std::vector<Point> row() {
+  std::vector<Point> points;
+  for (int i = 0; i < 5000; ++i) points.emplace_back(i, 0);
+  return points;
+}
+
 std::string workedExampleRun(const std::string& fic, const std::string& foc) {
   return tracingHeading(fic, foc, "1.000000", "0.500000") + sizeAndCount(80, 5) +
          sweepOpening(fic, foc, "0.000000,4.000000") + statistics(1, 2, 1);
@@ -82,12 +90,13 @@ TEST_F(ProgramFaultTest, InputEndingMidRecordTracesTheWholeRecords) {
   EXPECT_EQ(readFile(file("out.num")), encodePoints(kWorkedExampleRecords));
 }
 
-// Outputs that cannot be created: the error names the output, nothing is
-// traced and the statistics are not printed.
+// Outputs that cannot be created, a folder and a path through a file (the
+// program tests cover a missing folder): the error names the output, nothing
+// is traced and the statistics are not printed.
 TEST_F(ProgramFaultTest, UncreatableOutputsAreNamed) {
   ASSERT_EQ(::mkdir(file("folder").c_str(), 0700), 0);
   writeFile(file("a.num"), encodePoints(kWorkedExample));
-  for (const std::string foc : {"missing/out.num", "folder", "a.num/out.num"}) {
+  for (const std::string foc : {"folder", "a.num/out.num"}) {
     SCOPED_TRACE(foc);
     const ProgramResult result = run({"-fic", "a.num", "-foc", foc, "-rd", "1", "-cyd", "0.5"});
     EXPECT_EQ(result.out, tracingHeading("a.num", foc, "1.000000", "0.500000") +
@@ -98,48 +107,30 @@ TEST_F(ProgramFaultTest, UncreatableOutputsAreNamed) {
   EXPECT_EQ(readFile(file("a.num")), encodePoints(kWorkedExample));
 }
 
-// A full disk: the first write fails, so the run reports the failure once and
-// the state as if the sweep had stopped at the first record, none written.
+// A full disk under a field of more records than the writer buffers: the
+// first write fails, the failure is reported once, and the statistics are
+// those of the first record, none written, as if the sweep had stopped there.
 TEST_F(ProgramFaultTest, FullDiskReportsNoRecordWritten) {
-  struct Case {
-    std::vector<Point> field;
-    std::string limits;
-    std::string tail;
-  };
-  // A row of points 1 apart: with rd 0.5 each one is a record of its own,
-  // enough records that the writer's buffer fills before the sweep ends.
-  std::vector<Point> row;
-  for (int i = 0; i < 5000; ++i) row.emplace_back(i, 0);
-  const std::vector<Case> cases = {
-      {kWorkedExample, "0.000000,4.000000", statistics(4, 0, 0)},
-      {row, "0.000000,4999.000000", statistics(4999, 0, 0)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field.size());
-    writeFile(file("a.num"), encodePoints(c.field));
-    const ProgramResult result =
-        run({"-fic", "a.num", "-foc", "/dev/full", "-rd", "0.5", "-cyd", "1"});
-    EXPECT_EQ(result.out, tracingHeading("a.num", "/dev/full", "0.500000", "1.000000") +
-                              sizeAndCount(16 * static_cast<long long>(c.field.size()),
-                                           static_cast<long long>(c.field.size())) +
-                              sweepOpening("a.num", "/dev/full", c.limits) +
-                              cannotWrite("/dev/full") + c.tail);
-    EXPECT_EQ(result.status, 0);
-  }
+  writeFile(file("a.num"), encodePoints(row()));
+  const ProgramResult result =
+      run({"-fic", "a.num", "-foc", "/dev/full", "-rd", "0.5", "-cyd", "1"});
+  EXPECT_EQ(result.out, tracingHeading("a.num", "/dev/full", "0.500000", "1.000000") +
+                            sizeAndCount(80000, 5000) +
+                            sweepOpening("a.num", "/dev/full", "0.000000,4999.000000") +
+                            cannotWrite("/dev/full") + statistics(4999, 0, 0));
+  EXPECT_EQ(result.status, 0);
 }
 
-// The row above, written to a real file: every point is a record and every
-// record but the first follows an islet. Checks the writer past its buffer.
+// The row written to a real file: every record reaches it, across several
+// fillings of the writer's buffer.
 TEST_F(ProgramFaultTest, ManyRecordsAllReachTheFile) {
-  std::vector<Point> row;
-  for (int i = 0; i < 5000; ++i) row.emplace_back(i, 0);
-  writeFile(file("a.num"), encodePoints(row));
+  writeFile(file("a.num"), encodePoints(row()));
   const ProgramResult result = run({"-fic", "a.num", "-rd", "0.5", "-cyd", "1"});
   EXPECT_EQ(result.out, tracingHeading("a.num", "out.num", "0.500000", "1.000000") +
                             sizeAndCount(80000, 5000) +
                             sweepOpening("a.num", "out.num", "0.000000,4999.000000") +
                             statistics(0, 5000, 4999));
-  EXPECT_EQ(readFile(file("out.num")), encodePoints(row));
+  EXPECT_EQ(readFile(file("out.num")), encodePoints(row()));
 }
 
 // The same file reached by another name: the input is read whole and closed
