@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/parse_options.h"
@@ -56,41 +58,51 @@ CommandLine commandLineFrom(const std::uint8_t* data, std::size_t size) {
   return line;
 }
 
-bool consume(const std::string& text, std::size_t& at, const std::string& expected) {
-  if (text.compare(at, expected.size(), expected) != 0) return false;
-  at += expected.size();
-  return true;
-}
+// Tells whether a text is a sequence of the parser's messages. A message
+// that quotes a word must quote a word later than the one the message before
+// it quoted. Words may themselves hold message texts, so more than one reading
+// can fit a prefix: the matcher tries every reading, remembering the states
+// (position in the text, last quoted word) that led nowhere.
+class MessageMatcher {
+ public:
+  MessageMatcher(const std::string& text, const CommandLine& line) : text_(text), line_(line) {}
 
-// Consumes one message that quotes a word: prefix, a word later than
-// `lastWord`, suffix. Moves `lastWord` to the quoted word.
-bool consumeQuoting(const std::string& text, std::size_t& at, const CommandLine& line,
-                    std::size_t& lastWord, const std::string& prefix, const std::string& suffix) {
-  for (std::size_t w = lastWord + 1; w < line.words.size(); ++w) {
-    std::size_t probe = at;
-    if (consume(text, probe, prefix + line.words[w] + suffix)) {
-      at = probe;
-      lastWord = w;
-      return true;
+  bool matches() { return matchFrom(0, 0); }
+
+ private:
+  static constexpr const char* kNoArgument = "Chyba: navesti nema argument\n";
+  static constexpr const char* kBadNumberPrefix = "Chyba: nespravny typ argumentu >";
+  static constexpr const char* kBadNumberSuffix = "<, ocekavan typ double\n";
+  static constexpr const char* kLongNamePrefix = "Chyba: prilis dlouhe jmeno souboru >";
+  static constexpr const char* kLongNameSuffix = "<\n";
+
+  bool matchFrom(std::size_t at, std::size_t lastWord) {
+    if (at == text_.size()) return true;
+    if (!deadEnds_.insert({at, lastWord}).second) return false;
+    std::size_t next = at;
+    if (consume(next, kNoArgument) && matchFrom(next, lastWord)) return true;
+    for (std::size_t w = lastWord + 1; w < line_.words.size(); ++w) {
+      if (quotes(at, w, kBadNumberPrefix, kBadNumberSuffix)) return true;
+      if (quotes(at, w, kLongNamePrefix, kLongNameSuffix)) return true;
     }
-  }
-  return false;
-}
-
-bool isKnownMessageSequence(const std::string& text, const CommandLine& line) {
-  std::size_t at = 0;
-  std::size_t lastWord = 0;
-  while (at < text.size()) {
-    if (consume(text, at, "Chyba: navesti nema argument\n")) continue;
-    if (consumeQuoting(text, at, line, lastWord, "Chyba: nespravny typ argumentu >",
-                       "<, ocekavan typ double\n"))
-      continue;
-    if (consumeQuoting(text, at, line, lastWord, "Chyba: prilis dlouhe jmeno souboru >", "<\n"))
-      continue;
     return false;
   }
-  return true;
-}
+
+  bool quotes(std::size_t at, std::size_t word, const char* prefix, const char* suffix) {
+    return consume(at, prefix) && consume(at, line_.words[word]) && consume(at, suffix) &&
+           matchFrom(at, word);
+  }
+
+  bool consume(std::size_t& at, const std::string& expected) const {
+    if (text_.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+  }
+
+  const std::string& text_;
+  const CommandLine& line_;
+  std::set<std::pair<std::size_t, std::size_t>> deadEnds_;
+};
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -152,7 +164,7 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
 
   requireThat(verdict == 0 || verdict == -1, "the parser's verdict is 0 or -1");
   requireThat((verdict == -1) == !parserOutput.empty(), "the parser prints exactly on -1");
-  requireThat(isKnownMessageSequence(parserOutput, line),
+  requireThat(MessageMatcher(parserOutput, line).matches(),
               "the parser prints only its messages, naming words in order");
   requireThat(std::memchr(fic.get(), '\0', orvidan::kFileNameCapacity) != nullptr &&
                   std::memchr(foc.get(), '\0', orvidan::kFileNameCapacity) != nullptr,
