@@ -148,7 +148,7 @@ TEST_F(ProgramFaultTest, OutputThatIsTheInputByAnotherName) {
 // under AddressSanitizer, which needs a huge address space of its own, a
 // per-allocation limit does the same. Memcheck cannot run under such limits.
 TEST_F(ProgramFaultTest, FieldLargerThanMemoryCannotBeAllocated) {
-  if (underMemcheck()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  if (runsUnderMemcheck(ORVIDAN_PROGRAM)) GTEST_SKIP() << "valgrind needs more address space than the limit";
   constexpr long long kPoints = 8LL << 20;
   const int fd = ::open(file("big.num").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);

@@ -258,6 +258,8 @@ class BoundedTracer {
     spend();
     return tracer_.gather(rd, cyd, posX, posY, centroidX, centroidY);
   }
+  double x(std::int64_t index) const { return tracer_.x(index); }
+  double y(std::int64_t index) const { return tracer_.y(index); }
 
  private:
   void spend() { requireThat(--budget_ >= 0, "the sweep ends"); }
@@ -305,8 +307,8 @@ Trace programTrace(const Field& field) {
   Trace trace;
   RecordCollector collector(trace);
   BoundedTracer<Tracer> bounded(tracer, points.count);
-  const orvidan::SweepOutcome outcome = orvidan::sweepField(
-      bounded, points.xs.data(), points.ys.data(), field.rd, field.cyd, collector);
+  const orvidan::SweepOutcome outcome =
+      orvidan::sweepField(bounded, field.rd, field.cyd, collector);
   requireThat(!outcome.stopped, "the sweep stops only when the observer refuses");
   requireThat(outcome.recordsMade * 2 == static_cast<std::int64_t>(trace.records.size()),
               "every record made reached the observer");

@@ -61,11 +61,11 @@ void exchange(int inputFd, const std::string& input, int outFd, int errFd, Progr
 }
 
 // The words to execute: the program and its arguments, behind valgrind's
-// memcheck when ORVIDAN_MEMCHECK asks for it.
+// memcheck when ORVIDAN_MEMCHECK names the program.
 std::vector<std::string> commandFor(const std::string& program,
                                     const std::vector<std::string>& args) {
   std::vector<std::string> command;
-  if (underMemcheck()) {
+  if (runsUnderMemcheck(program)) {
     command = {"valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
                "--errors-for-leak-kinds=definite,indirect,possible",
                "--show-leak-kinds=definite,indirect,possible"};
@@ -77,9 +77,12 @@ std::vector<std::string> commandFor(const std::string& program,
 
 }  // namespace
 
-bool underMemcheck() {
-  const char* flag = std::getenv("ORVIDAN_MEMCHECK");
-  return flag != nullptr && flag[0] != '\0';
+bool runsUnderMemcheck(const std::string& program) {
+  const char* names = std::getenv("ORVIDAN_MEMCHECK");
+  if (names == nullptr) return false;
+  const std::string name = std::filesystem::path(program).filename().string();
+  const std::string list = std::string(":") + names + ":";
+  return !name.empty() && list.find(":" + name + ":") != std::string::npos;
 }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -19,8 +19,8 @@ struct ProgramResult {
 // Runs `program` with `args` in the folder `workdir`, and `limitBytes` (when
 // not 0) as its address-space limit. Standard input is /dev/null, or a pipe
 // that delivers `input` and then ends when `input` is given.
-// With ORVIDAN_MEMCHECK set in the environment the program runs under
-// valgrind's memcheck, and any memory error or leak ends it with status 99.
+// When ORVIDAN_MEMCHECK names the program the run is under valgrind's
+// memcheck, and any memory error or leak ends it with status 99.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workdir, long long limitBytes = 0,
                          const std::optional<std::string>& input = std::nullopt);
@@ -39,9 +39,11 @@ class ScratchDir {
   std::string path_;
 };
 
-// True when ORVIDAN_MEMCHECK is set: runProgram wraps programs in memcheck,
-// which cannot run under a small address-space limit.
-bool underMemcheck();
+// True when the environment variable ORVIDAN_MEMCHECK, a colon-separated list
+// of program file names such as "orvidan:orvidan-num", names the file name of
+// `program`. runProgram then wraps it in memcheck, which cannot run under a
+// small address-space limit.
+bool runsUnderMemcheck(const std::string& program);
 
 using Point = std::pair<double, double>;
 
