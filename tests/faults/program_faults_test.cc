@@ -69,6 +69,24 @@ TEST_F(ProgramFaultTest, InputThatIsAPipeHasNoSize) {
   EXPECT_FALSE(fileExists(file("out.num")));
 }
 
+// An output that is a pipe with a reader: the records stream into it. The
+// test is the reader, holding the FIFO open for reading and writing, and
+// reads the records after the run; they fit in the pipe's buffer.
+TEST_F(ProgramFaultTest, OutputThatIsAPipeReceivesTheRecords) {
+  writeFile(file("a.num"), encodePoints(kWorkedExample));
+  ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+  const int reader = ::open(file("pipe").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramResult result = run({"-fic", "a.num", "-foc", "pipe", "-rd", "1", "-cyd", "0.5"});
+  std::string received(64, '\0');
+  const ssize_t got = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  EXPECT_EQ(result.out, workedExampleRun("a.num", "pipe"));
+  ASSERT_GE(got, 0);
+  received.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(received, encodePoints(kWorkedExampleRecords));
+}
+
 TEST_F(ProgramFaultTest, EmptyInputLeavesAnExistingOutputAlone) {
   writeFile(file("empty.num"), "");
   writeFile(file("out.num"), "earlier contents");
