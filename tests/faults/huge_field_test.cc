@@ -6,11 +6,10 @@
 // "huge", which the sanitizer workflow (where it takes minutes) and the
 // memcheck run leave out, and which the "huge" test preset runs alone.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/faults/expected_lines.h"
 #include "tests/support/program_run.h"

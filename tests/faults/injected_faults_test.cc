@@ -3,14 +3,13 @@
 // or come up short, writes that fail after part of the records, closes that
 // fail. Each test compares everything the run prints and the output file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pointfile/system_calls.h"
 #include "tests/faults/expected_lines.h"
@@ -23,10 +22,10 @@ namespace {
 
 // What the injected calls do; reset before every test.
 struct FaultPlan {
-  long long readableBytes = -1;  // reads deliver this many bytes in all, then end
-  bool readFailsAtEnd = false;   // ... and then fail instead of ending
-  size_t readPiece = 0;          // most bytes one read delivers; 0: no limit
-  long long writableBytes = -1;  // writes accept this many bytes in all
+  long long readableBytes = -1;   // reads deliver this many bytes in all, then end
+  bool readFailsAtEnd = false;    // ... and then fail instead of ending
+  size_t readPiece = 0;           // most bytes one read delivers; 0: no limit
+  long long writableBytes = -1;   // writes accept this many bytes in all
   bool writeStallsAtEnd = false;  // ... and then return 0 instead of failing
   bool outputCloseFails = false;
   bool inputCloseFails = false;
@@ -154,9 +153,9 @@ TEST_F(InjectedFaultTest, ReadsInPiecesLoadTheWholeFile) {
   for (const size_t piece : {1, 7, 16, 17}) {
     SCOPED_TRACE(piece);
     plan.readPiece = piece;
-    EXPECT_EQ(trace(kWorkedExample, 1, 0.5),
-              sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") +
-                  statistics(1, 2, 1));
+    EXPECT_EQ(
+        trace(kWorkedExample, 1, 0.5),
+        sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") + statistics(1, 2, 1));
     EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
   }
 }
@@ -199,8 +198,8 @@ TEST_F(InjectedFaultTest, WriteFailingPartwayCountsOnlyStoredRecords) {
     const double cyd = c.field.size() == kWorkedExample.size() ? 0.5 : 1;
     const long long points = static_cast<long long>(c.field.size());
     EXPECT_EQ(trace(c.field, rd, cyd), sizeAndCount(16 * points, points) +
-                                           sweepOpening(fic_, foc_, c.limits) +
-                                           cannotWrite(foc_) + c.statisticsLines);
+                                           sweepOpening(fic_, foc_, c.limits) + cannotWrite(foc_) +
+                                           c.statisticsLines);
     const std::string records =
         encodePoints(c.field.size() == kWorkedExample.size() ? kWorkedExampleRecords : c.field);
     EXPECT_EQ(readFile(foc_), records.substr(0, static_cast<size_t>(c.writableBytes)));
@@ -221,9 +220,9 @@ TEST_F(InjectedFaultTest, FailingCloseOfTheOutputIsReported) {
 // nothing and the run goes on as usual.
 TEST_F(InjectedFaultTest, FailingCloseOfTheInputChangesNothing) {
   plan.inputCloseFails = true;
-  EXPECT_EQ(trace(kWorkedExample, 1, 0.5), sizeAndCount(80, 5) +
-                                               sweepOpening(fic_, foc_, "0.000000,4.000000") +
-                                               statistics(1, 2, 1));
+  EXPECT_EQ(
+      trace(kWorkedExample, 1, 0.5),
+      sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") + statistics(1, 2, 1));
   EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
 }
 

@@ -3,14 +3,13 @@
 // and on outputs that cannot be created or cannot hold the records. Each test
 // compares the whole standard output and the files byte for byte.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/faults/expected_lines.h"
 #include "tests/support/program_run.h"
@@ -99,12 +98,12 @@ TEST_F(ProgramFaultTest, EmptyInputLeavesAnExistingOutputAlone) {
 // A copy cut short in the middle of its last record: the whole records are
 // traced, the partial one counts only in the size.
 TEST_F(ProgramFaultTest, InputEndingMidRecordTracesTheWholeRecords) {
-  writeFile(file("cut.num"), encodePoints(kWorkedExample) + std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+  writeFile(file("cut.num"),
+            encodePoints(kWorkedExample) + std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
   const ProgramResult result = run({"-fic", "cut.num", "-rd", "1", "-cyd", "0.5"});
-  EXPECT_EQ(result.out, tracingHeading("cut.num", "out.num", "1.000000", "0.500000") +
-                            sizeAndCount(87, 5) +
-                            sweepOpening("cut.num", "out.num", "0.000000,4.000000") +
-                            statistics(1, 2, 1));
+  EXPECT_EQ(result.out,
+            tracingHeading("cut.num", "out.num", "1.000000", "0.500000") + sizeAndCount(87, 5) +
+                sweepOpening("cut.num", "out.num", "0.000000,4.000000") + statistics(1, 2, 1));
   EXPECT_EQ(readFile(file("out.num")), encodePoints(kWorkedExampleRecords));
 }
 
@@ -166,7 +165,8 @@ TEST_F(ProgramFaultTest, OutputThatIsTheInputByAnotherName) {
 // under AddressSanitizer, which needs a huge address space of its own, a
 // per-allocation limit does the same. Memcheck cannot run under such limits.
 TEST_F(ProgramFaultTest, FieldLargerThanMemoryCannotBeAllocated) {
-  if (runsUnderMemcheck(ORVIDAN_PROGRAM)) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  if (runsUnderMemcheck(ORVIDAN_PROGRAM))
+    GTEST_SKIP() << "valgrind needs more address space than the limit";
   constexpr long long kPoints = 8LL << 20;
   const int fd = ::open(file("big.num").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);

@@ -110,7 +110,9 @@ int fakeClose(int fd) {
 // Puts the fake file in place of the system for one load.
 class FakeSystem {
  public:
-  FakeSystem() { orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose}; }
+  FakeSystem() {
+    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose};
+  }
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
   ~FakeSystem() { orvidan::systemCalls() = orvidan::posixSystemCalls(); }

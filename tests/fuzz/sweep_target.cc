@@ -22,6 +22,7 @@
 // that find nothing and n + 2 extent searches.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "pointfile/point_record.h"
@@ -69,17 +70,13 @@ double acceptedSetting(double raw, double fallback) {
   return std::isfinite(magnitude) ? magnitude : fallback;
 }
 
+// The byte values 0x80 .. 0x86 stand for these; the others for quarters.
+const double kSpecials[] = {std::nan(""), INFINITY, -INFINITY, -0.0, 1e308, -1e308, 4.9e-324};
+
 double gridWithSpecials(std::uint8_t b) {
-  switch (b) {
-    case 0x80: return std::nan("");
-    case 0x81: return INFINITY;
-    case 0x82: return -INFINITY;
-    case 0x83: return -0.0;
-    case 0x84: return 1e308;
-    case 0x85: return -1e308;
-    case 0x86: return 4.9e-324;
-    default: return static_cast<std::int8_t>(b) / 4.0;
-  }
+  const std::size_t special = static_cast<std::size_t>(b) - 0x80;
+  if (special < std::size(kSpecials)) return kSpecials[special];
+  return static_cast<std::int8_t>(b) / 4.0;
 }
 
 Field fieldFrom(const std::uint8_t* data, std::size_t size) {
@@ -154,8 +151,7 @@ bool sameOutcome(const Trace& a, const Trace& b) {
 // The model: the tracing rules step by step, on plain vectors.
 class ModelSweep {
  public:
-  explicit ModelSweep(const Field& field)
-      : f_(field), active_(field.xs.size(), 1) {}
+  explicit ModelSweep(const Field& field) : f_(field), active_(field.xs.size(), 1) {}
 
   Trace run() {
     Trace trace;
@@ -180,7 +176,7 @@ class ModelSweep {
         posX = cx;
         posY = cy;
         restart = false;
-        if (!(static_cast<long double>(f_.xs[max_]) >= static_cast<long double>(posX) + f_.rd)) break;
+        if (!reachesRightmost(posX)) break;
         continue;
       }
       ++trace.islets;
@@ -194,7 +190,7 @@ class ModelSweep {
         }
         break;
       }
-      if (!(static_cast<long double>(f_.xs[max_]) >= static_cast<long double>(posX) + f_.rd)) break;
+      if (!reachesRightmost(posX)) break;
       restart = true;
     }
     trace.active = active_;
@@ -202,6 +198,11 @@ class ModelSweep {
   }
 
  private:
+  // The end test: the rightmost X against posX + rd, formed unrounded.
+  bool reachesRightmost(double posX) const {
+    return static_cast<long double>(f_.xs[max_]) >= static_cast<long double>(posX) + f_.rd;
+  }
+
   bool extent() {
     std::size_t first = 0;
     while (first < active_.size() && active_[first] == 0) ++first;
