@@ -2,9 +2,9 @@
 // file is sparse, so it reads as zeros: every point lies at (0, 0), the first
 // gather absorbs them all and the one record is the centroid (0, 0). The size
 // and the count need all 64 bits of their lines. Needs about 5.5 GB of memory
-// and a quarter of a minute optimised; registered under the CTest label
-// "huge", which the sanitizer workflow (where it takes minutes) and the
-// memcheck run leave out, and which the "huge" test preset runs alone.
+// and 20 to 25 seconds optimised (minutes under the sanitizers); registered
+// under the CTest label "huge", which the test workflows and the memcheck run
+// leave out and the "huge" test preset runs alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
