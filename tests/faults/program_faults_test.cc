@@ -150,6 +150,22 @@ TEST_F(ProgramFaultTest, ManyRecordsAllReachTheFile) {
   EXPECT_EQ(readFile(file("out.num")), encodePoints(row()));
 }
 
+// A console that cannot take the messages (standard output on a full device,
+// or closed, so that the files opened later get descriptor 1): the run still
+// ends with status 0 and the output file holds exactly the records.
+TEST_F(ProgramFaultTest, UnwritableConsoleLeavesTheOutputIntact) {
+  writeFile(file("a.num"), encodePoints(kWorkedExample));
+  for (const std::string redirection : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(redirection);
+    const ProgramResult result = runProgram(
+        "/bin/sh",
+        {"-c", "exec \"$0\" -fic a.num -foc b.num -rd 1 -cyd 0.5 " + redirection, ORVIDAN_PROGRAM},
+        dir_.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(file("b.num")), encodePoints(kWorkedExampleRecords));
+  }
+}
+
 // The same file reached by another name: the input is read whole and closed
 // before the output is created, so the run completes and the file then holds
 // the output.
