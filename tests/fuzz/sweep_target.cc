@@ -39,7 +39,10 @@ using orvidan::fuzz::requireThat;
 
 constexpr double kRadii[] = {0, 0.25, 0.5, 1, 1.5, 2, 3};
 constexpr double kCoefficients[] = {0, 0.5, 1, 2, 0.2, 0.1, 3};
-constexpr std::size_t kMostPoints = 400;
+// Enough points for the indexed tracer's build to spread them over more than
+// one bucket (it makes one per 256 points), few enough for the quadratic
+// reference and model.
+constexpr std::size_t kMostPoints = 600;
 
 struct Field {
   double rd = 0.02;
