@@ -13,6 +13,7 @@
 
 #include "pointfile/system_calls.h"
 #include "tests/faults/expected_lines.h"
+#include "tests/faults/fault_fields.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stdout_capture.h"
 #include "trace/trace_field.h"
@@ -82,18 +83,6 @@ int closeFaulty(int fd) {
   if (!fails) return result;
   errno = EIO;
   return -1;
-}
-
-const std::vector<Point> kWorkedExample = {{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
-const std::vector<Point> kWorkedExampleRecords = {{0.25, 0.5}, {3.5, 0}};
-
-// 5000 points 1 apart: with rd 0.5 and cyd 1 every point is a record of its
-// own and every record but the first follows an islet, so record i is made
-// with i + 1 points absorbed and i islets met.
-std::vector<Point> row() {
-  std::vector<Point> points;
-  for (int i = 0; i < 5000; ++i) points.emplace_back(i, 0);
-  return points;
 }
 
 class InjectedFaultTest : public ::testing::Test {

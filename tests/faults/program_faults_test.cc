@@ -12,23 +12,11 @@
 #include <vector>
 
 #include "tests/faults/expected_lines.h"
+#include "tests/faults/fault_fields.h"
 #include "tests/support/program_run.h"
 
 namespace orvidan::testing {
 namespace {
-
-// The field of the worked example: traced with rd 1 and cyd 0.5 it gives the
-// records (0.25, 0.5) and (3.5, 0), leaves point 3 untraced and meets 1 islet.
-const std::vector<Point> kWorkedExample = {{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
-const std::vector<Point> kWorkedExampleRecords = {{0.25, 0.5}, {3.5, 0}};
-
-// 5000 points 1 apart: with rd 0.5 and cyd 1 every point is a record of its
-// own and every record but the first follows an islet.
-std::vector<Point> row() {
-  std::vector<Point> points;
-  for (int i = 0; i < 5000; ++i) points.emplace_back(i, 0);
-  return points;
-}
 
 std::string workedExampleRun(const std::string& fic, const std::string& foc) {
   return tracingHeading(fic, foc, "1.000000", "0.500000") + sizeAndCount(80, 5) +
