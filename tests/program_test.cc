@@ -8,52 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
 using orvidan::testing::Point;
 
-const std::string kBanner =
-    "Program ORVIDAN, prevedeni obecneho bodoveho pole na bodove pole s danou 'trasovaci' "
-    "vzdalenosti v zavislosti na transformacnim koeficientu osy Y (transformovane bodove pole je "
-    "mnozinou tezist puvodnich bodu)\n"
-    "\n"
-    "    Verze: 3.0 (20050804 97792B)\n"
-    "    Autori: vyvojari projektu ORVIDAN, kontakt viz soubor README.md\n"
-    "\n";
-const std::string kUsage =
-    "  Pouziti: orvidan -[parametr1] [argument1] -[parametr2] [argument2] ...\n\n";
-const std::string kExample =
-    "  Priklad: orvidan -fic a.txt -rd 0.01\n"
-    "\n"
-    "Poznamky:\n"
-    "Neodpovidaji-li si fyzikalni jednotky os X a Y, pak je nastaveni transformacniho "
-    "koeficientu cyd subjektivni problem. Koeficient cyd>1 zkracuje Y-poloosu trasovaci elipsy "
-    "(prodluzuje osu Y), naopak cyd<1 prodluzuje Y-poloosu trasovaci elipsy (zkracuje osu Y).\n"
-    "Vstupni a vystupni soubor je retezec binarnich reprezentaci cisel typu double float (8 bytu) "
-    "razenych XYXY...\n";
-const std::string kBadArguments = "Chyba: spatne argumenty\n\n";
-
-std::string table(const std::string& fic = "in.num", const std::string& foc = "out.num",
-                  const std::string& rd = "0.020000", const std::string& cyd = "0.200000") {
-  return "Parametry:\n"
-         "nazev   vyznam                           aktualni hodnota\n"
-         "------------------------------------------------------------------------\n"
-         "fic     jmeno vstupniho souboru          " + fic + "\n"
-         "foc     jmeno vystupniho souboru         " + foc + "\n"
-         "rd      polomer trasovani                " + rd + "\n"
-         "cyd     transformacni koeficient osy y   " + cyd + "\n\n";
-}
-
-std::string fullScreen(const std::string& settingsTable) {
-  return kBanner + kUsage + settingsTable + kExample;
-}
-
-std::string loaderLines(long size, long count) {
-  return "Velikost souboru: " + std::to_string(size) + " bytu\nPocet bodu: " +
-         std::to_string(count) + "\n\n";
-}
+using orvidan::testing::fullScreen;
+using orvidan::testing::kBadArguments;
+using orvidan::testing::kBanner;
+using orvidan::testing::parameterTable;
+using orvidan::testing::sizeAndCount;
 
 const std::vector<Point> kWorkedExample{{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
 
@@ -76,14 +42,14 @@ class OrvidanRun : public ::testing::Test {
 };
 
 TEST_F(OrvidanRun, WithoutArgumentsPrintsTheFullHelpScreen) {
-  EXPECT_EQ(run({}), fullScreen(table()));
+  EXPECT_EQ(run({}), fullScreen(parameterTable()));
 }
 
 TEST_F(OrvidanRun, ParseErrorPrintsMessagesEmptyLineScreensAndError) {
   EXPECT_EQ(run({"-rd", "abc", "-fic", "x.num"}),
             "Chyba: nespravny typ argumentu >abc<, ocekavan typ double\n\n" +
-                fullScreen(table("x.num", "out.num", "0.000000")) + kBadArguments);
-  EXPECT_EQ(run({"-rd"}), "Chyba: navesti nema argument\n\n" + fullScreen(table()) +
+                fullScreen(parameterTable("x.num", "out.num", "0.000000")) + kBadArguments);
+  EXPECT_EQ(run({"-rd"}), "Chyba: navesti nema argument\n\n" + fullScreen(parameterTable()) +
                               kBadArguments);
 }
 
@@ -92,12 +58,12 @@ TEST_F(OrvidanRun, RefusedSettingsPrintScreensAndErrorWithoutLeadingEmptyLine) {
     std::vector<std::string> args;
     std::string table;
   } cases[] = {
-      {{"-rd", "-0.5"}, table("in.num", "out.num", "-0.500000")},
-      {{"-rd", "0.1", "-cyd", "-1"}, table("in.num", "out.num", "0.100000", "-1.000000")},
-      {{"-foc", "IN.NUM"}, table("in.num", "IN.NUM")},
-      {{"-rd", "1e999"}, table("in.num", "out.num", "inf")},
-      {{"-cyd", "nan"}, table("in.num", "out.num", "0.020000", "nan")},
-      {{"-rd", "-1234567.5"}, table("in.num", "out.num", "-1234567.500000")},
+      {{"-rd", "-0.5"}, parameterTable("in.num", "out.num", "-0.500000")},
+      {{"-rd", "0.1", "-cyd", "-1"}, parameterTable("in.num", "out.num", "0.100000", "-1.000000")},
+      {{"-foc", "IN.NUM"}, parameterTable("in.num", "IN.NUM")},
+      {{"-rd", "1e999"}, parameterTable("in.num", "out.num", "inf")},
+      {{"-cyd", "nan"}, parameterTable("in.num", "out.num", "0.020000", "nan")},
+      {{"-rd", "-1234567.5"}, parameterTable("in.num", "out.num", "-1234567.500000")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.args), fullScreen(c.table) + kBadArguments) << c.args[1];
@@ -107,7 +73,7 @@ TEST_F(OrvidanRun, RefusedSettingsPrintScreensAndErrorWithoutLeadingEmptyLine) {
 TEST_F(OrvidanRun, TracesTheWorkedExample) {
   writePoints("a.num", kWorkedExample);
   EXPECT_EQ(run({"-fic", "a.num", "-foc", "b.num", "-rd", "1", "-cyd", "0.5"}),
-            kBanner + table("a.num", "b.num", "1.000000", "0.500000") + loaderLines(80, 5) +
+            kBanner + parameterTable("a.num", "b.num", "1.000000", "0.500000") + sizeAndCount(80, 5) +
                 "Data ze souboru a.num nactena\n"
                 "Vytvoren soubor b.num\n"
                 "X-meze bodoveho pole: 0.000000,4.000000\n"
@@ -127,7 +93,7 @@ TEST_F(OrvidanRun, OutputReplacesALongerFileAndCanBeTracedAgain) {
   const std::string traced = fileBytes("out.num");
   EXPECT_EQ(traced, orvidan::testing::encodePoints({{0.25, 0.5}, {3.5, 0}}));
   EXPECT_EQ(run({"-fic", "out.num", "-foc", "again.num", "-rd", "0"}),
-            kBanner + table("out.num", "again.num", "0.000000") + loaderLines(32, 2) +
+            kBanner + parameterTable("out.num", "again.num", "0.000000") + sizeAndCount(32, 2) +
                 "Data ze souboru out.num nactena\n"
                 "Vytvoren soubor again.num\n"
                 "X-meze bodoveho pole: 0.250000,3.500000\n"
@@ -140,17 +106,17 @@ TEST_F(OrvidanRun, OutputReplacesALongerFileAndCanBeTracedAgain) {
 TEST_F(OrvidanRun, FailedLoadsEndTheRunWithTheLoaderLinesAndLeaveTheOutputAlone) {
   orvidan::testing::writeFile(dir_.file("short.num"), std::string(15, '\0'));
   orvidan::testing::writeFile(dir_.file("keep.num"), "kept");
-  const std::string heading = kBanner + table("short.num", "keep.num");
-  EXPECT_EQ(run({"-fic", "short.num", "-foc", "keep.num"}), heading + loaderLines(15, 0));
+  const std::string heading = kBanner + parameterTable("short.num", "keep.num");
+  EXPECT_EQ(run({"-fic", "short.num", "-foc", "keep.num"}), heading + sizeAndCount(15, 0));
   EXPECT_EQ(run({"-fic", "missing.num", "-foc", "keep.num"}),
-            kBanner + table("missing.num", "keep.num") + "Chyba: soubor nelze otevrit\n");
+            kBanner + parameterTable("missing.num", "keep.num") + "Chyba: soubor nelze otevrit\n");
   EXPECT_EQ(fileBytes("keep.num"), "kept");
 }
 
 TEST_F(OrvidanRun, OutputThatCannotBeCreatedIsNamed) {
   writePoints("in.num", kWorkedExample);
   EXPECT_EQ(run({"-foc", "no/such/dir.num"}),
-            kBanner + table("in.num", "no/such/dir.num") + loaderLines(80, 5) +
+            kBanner + parameterTable("in.num", "no/such/dir.num") + sizeAndCount(80, 5) +
                 "Data ze souboru in.num nactena\n"
                 "Chyba: nelze vytvorit soubor no/such/dir.num\n");
 }
@@ -158,7 +124,7 @@ TEST_F(OrvidanRun, OutputThatCannotBeCreatedIsNamed) {
 TEST_F(OrvidanRun, FailedWriteStopsTheSweepAndCountsNothingAsWritten) {
   writePoints("in.num", kWorkedExample);
   EXPECT_EQ(run({"-foc", "/dev/full", "-rd", "1", "-cyd", "0.5"}),
-            kBanner + table("in.num", "/dev/full", "1.000000", "0.500000") + loaderLines(80, 5) +
+            kBanner + parameterTable("in.num", "/dev/full", "1.000000", "0.500000") + sizeAndCount(80, 5) +
                 "Data ze souboru in.num nactena\n"
                 "Vytvoren soubor /dev/full\n"
                 "X-meze bodoveho pole: 0.000000,4.000000\n"
@@ -169,7 +135,7 @@ TEST_F(OrvidanRun, FailedWriteStopsTheSweepAndCountsNothingAsWritten) {
 
 TEST_F(OrvidanRun, RestartAtAPointThatGathersNothingReportsTheUntracedInterval) {
   writePoints("in.num", {{0, std::nan("")}, {5, 0}});
-  EXPECT_EQ(run({"extra"}), kBanner + table() + loaderLines(32, 2) +
+  EXPECT_EQ(run({"extra"}), kBanner + parameterTable() + sizeAndCount(32, 2) +
                          "Data ze souboru in.num nactena\n"
                          "Vytvoren soubor out.num\n"
                          "X-meze bodoveho pole: 0.000000,5.000000\n"

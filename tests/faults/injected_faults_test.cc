@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pointfile/system_calls.h"
-#include "tests/faults/expected_lines.h"
+#include "tests/support/expected_output.h"
 #include "tests/faults/fault_fields.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stdout_capture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/expected_lines.h"
+#include "tests/support/expected_output.h"
 #include "tests/faults/fault_fields.h"
 #include "tests/support/program_run.h"
 
