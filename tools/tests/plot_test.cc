@@ -220,6 +220,10 @@ TEST(SvgPlot, AFailingSinkFailsThePlot) {
 // xmllint for well-formed XML and by rsvg-convert for where the colours land.
 class RenderedPlot : public ::testing::Test {
  protected:
+  // rsvg-convert comes with Debian's librsvg2-bin, which CI installs; a
+  // machine without it skips the renderings rather than failing to build.
+  static bool haveRenderer() { return !std::string(RSVG_CONVERT).empty(); }
+
   ScratchDir scratch;
 };
 
@@ -233,6 +237,7 @@ TEST_F(RenderedPlot, ParsesAsXml) {
 }
 
 TEST_F(RenderedPlot, ShowsRedWhereTheTraceIsAndGreyWhereTheInputIs) {
+  if (!haveRenderer()) GTEST_SKIP() << "rsvg-convert is not installed";
   // Input on the left half, the trace on the right, both well apart.
   std::vector<std::pair<double, double>> input;
   for (int i = 0; i < 5; ++i) input.emplace_back(i, i % 2);
@@ -264,6 +269,7 @@ TEST_F(RenderedPlot, ShowsRedWhereTheTraceIsAndGreyWhereTheInputIs) {
 }
 
 TEST_F(RenderedPlot, DensityCellsAreGreyWhereTheFieldIs) {
+  if (!haveRenderer()) GTEST_SKIP() << "rsvg-convert is not installed";
   std::vector<std::pair<double, double>> many;
   for (std::int64_t i = 0; i <= kMostDrawnPoints; ++i) {
     many.emplace_back(static_cast<double>(i % 500) / 100.0, static_cast<double>(i / 500) / 100.0);
