@@ -164,7 +164,8 @@ std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double po
 // entries as integers sorts them by file index.
 void IndexedTracer::absorb(std::int64_t gathered) {
   std::uint64_t* first = gathered_.data();
-  std::sort(first, first + gathered);
+  // A gather of a whole run of duplicates finds them already in file order.
+  if (!std::is_sorted(first, first + gathered)) std::sort(first, first + gathered);
   for (std::int64_t k = 0; k < gathered; ++k) {
     active_[first[k] & 0xffffffffU] = 0;
     if (hasNanX_ && (first[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;

@@ -281,7 +281,9 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
         if (last - first > kLongRow) std::sort(first, last, byY);
       }
     } else {
-      std::sort(places_.data() + begin, places_.data() + end, byY);
+      if (!std::is_sorted(places_.data() + begin, places_.data() + end, byY)) {
+        std::sort(places_.data() + begin, places_.data() + end, byY);
+      }
       std::int64_t row = base;
       for (std::int64_t p = begin; p < end; ++p) {
         const std::int64_t r = base + rowOf(c, places_[p].y);
