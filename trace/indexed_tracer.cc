@@ -23,15 +23,6 @@ constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 
 }  // namespace
 
-// The row of column c that holds Y: monotone in Y, NaN in the last row.
-std::int64_t IndexedTracer::rowOf(std::int64_t c, double y) const {
-  const std::int64_t last = columnRowBase_[c + 1] - columnRowBase_[c] - 1;
-  if (std::isnan(y)) return last;
-  if (!(y > columnRowLow_[c])) return 0;
-  const double at = (y - columnRowLow_[c]) * columnRowScale_[c];
-  return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
-}
-
 std::int64_t IndexedTracer::rightGroupBegin(std::int64_t end) const {
   if (end == 0) return 0;
   const double x = places_[placeOfRank(end - 1)].x;

@@ -29,6 +29,7 @@
 // column; building peaks at 40 bytes a point.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "pointfile/heap_array.h"
@@ -84,7 +85,15 @@ class IndexedTracer {
   std::int64_t rightGroupBegin(std::int64_t end) const;
   std::int64_t firstColumnReaching(double xLow);
   bool cutRows(double rd, double cyd);
-  std::int64_t rowOf(std::int64_t column, double y) const;
+  // The row of column c that holds y: monotone in y, NaN in the last row.
+  // Inline: the build and every gather call it for each place they look at.
+  std::int64_t rowOf(std::int64_t c, double y) const {
+    const std::int64_t last = columnRowBase_[c + 1] - columnRowBase_[c] - 1;
+    if (std::isnan(y)) return last;
+    if (!(y > columnRowLow_[c])) return 0;
+    const double at = (y - columnRowLow_[c]) * columnRowScale_[c];
+    return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
+  }
   void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
                 const IndexedPlace*& end) const;
   void absorb(std::int64_t gathered);
