@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/field_generator.h"
+#include "field_generator.h"
 
 namespace {
 

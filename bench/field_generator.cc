@@ -1,11 +1,11 @@
-#include "bench/field_generator.h"
+#include "field_generator.h"
 
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
-#include "pointfile/point_record.h"
+#include "point_record.h"
 
 namespace orvidan::bench {
 namespace {

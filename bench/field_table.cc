@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/field_generator.h"
-#include "bench/reference_run.h"
+#include "field_generator.h"
+#include "reference_run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/field_generator.h"
+#include "field_generator.h"
 
 int main(int argc, char** argv) {
   orvidan::bench::FieldFamily family{};

@@ -1,12 +1,12 @@
-#include "bench/reference_run.h"
+#include "reference_run.h"
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "pointfile/load_point_set.h"
-#include "trace/reference_tracer.h"
-#include "trace/sweep.h"
+#include "load_point_set.h"
+#include "reference_tracer.h"
+#include "sweep.h"
 
 namespace orvidan::bench {
 namespace {

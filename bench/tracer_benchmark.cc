@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "bench/field_generator.h"
-#include "pointfile/point_set.h"
-#include "trace/indexed_tracer.h"
-#include "trace/reference_tracer.h"
-#include "trace/sweep.h"
+#include "field_generator.h"
+#include "point_set.h"
+#include "indexed_tracer.h"
+#include "reference_tracer.h"
+#include "sweep.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/parse_options.h"
+#include "parse_options.h"
 
 #include <cstdio>
 #include <cstdlib>

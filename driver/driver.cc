@@ -1,11 +1,11 @@
-#include "driver/driver.h"
+#include "driver.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "cli/parse_options.h"
-#include "screens/print_screens.h"
-#include "trace/trace_field.h"
+#include "parse_options.h"
+#include "print_screens.h"
+#include "trace_field.h"
 
 namespace orvidan {
 namespace {

@@ -2,7 +2,7 @@
 // refused run and the tracing run, and carries out the chosen one.
 #pragma once
 
-#include "driver/trace_settings.h"
+#include "trace_settings.h"
 
 namespace orvidan {
 

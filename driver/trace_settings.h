@@ -3,7 +3,7 @@
 // sweep only read it.
 #pragma once
 
-#include "cli/parse_options.h"
+#include "parse_options.h"
 
 namespace orvidan {
 

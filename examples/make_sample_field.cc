@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "pointfile/point_record.h"
+#include "point_record.h"
 
 namespace {
 

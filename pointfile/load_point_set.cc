@@ -1,4 +1,4 @@
-#include "pointfile/load_point_set.h"
+#include "load_point_set.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pointfile/point_record.h"
-#include "pointfile/system_calls.h"
+#include "point_record.h"
+#include "system_calls.h"
 
 namespace orvidan {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pointfile/point_set.h"
+#include "point_set.h"
 
 namespace orvidan {
 

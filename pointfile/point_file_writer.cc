@@ -1,4 +1,4 @@
-#include "pointfile/point_file_writer.h"
+#include "point_file_writer.h"
 
 #include <fcntl.h>
 

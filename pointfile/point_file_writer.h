@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pointfile/point_record.h"
-#include "pointfile/system_calls.h"
+#include "point_record.h"
+#include "system_calls.h"
 
 namespace orvidan {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pointfile/heap_array.h"
+#include "heap_array.h"
 
 namespace orvidan {
 

@@ -1,4 +1,4 @@
-#include "screens/print_screens.h"
+#include "print_screens.h"
 
 #include <cstdio>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/trace_run.h"
-#include "trace/indexed_tracer.h"
-#include "trace/reference_tracer.h"
+#include "trace_run.h"
+#include "indexed_tracer.h"
+#include "reference_tracer.h"
 
 namespace orvidan {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace/ellipse.h"
+#include "ellipse.h"
 
 #include <gtest/gtest.h>
 

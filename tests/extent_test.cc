@@ -1,4 +1,4 @@
-#include "trace/extent.h"
+#include "extent.h"
 
 #include <gtest/gtest.h>
 

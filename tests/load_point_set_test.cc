@@ -1,4 +1,4 @@
-#include "pointfile/load_point_set.h"
+#include "load_point_set.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/support/program_run.h"
+#include "program_run.h"
 
 namespace orvidan {
 namespace {

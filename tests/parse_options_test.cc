@@ -1,4 +1,4 @@
-#include "cli/parse_options.h"
+#include "parse_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/trace_settings.h"
+#include "trace_settings.h"
 
 namespace orvidan {
 namespace {

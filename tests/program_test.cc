@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/expected_output.h"
-#include "tests/support/program_run.h"
+#include "expected_output.h"
+#include "program_run.h"
 
 namespace {
 

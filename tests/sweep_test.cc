@@ -1,4 +1,4 @@
-#include "trace/sweep.h"
+#include "sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/support/trace_run.h"
-#include "trace/indexed_tracer.h"
-#include "trace/reference_tracer.h"
+#include "trace_run.h"
+#include "indexed_tracer.h"
+#include "reference_tracer.h"
 
 namespace orvidan {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "trace/extended.h"
+#include "extended.h"
 
 namespace orvidan {
 

@@ -1,10 +1,10 @@
-#include "trace/indexed_tracer.h"
+#include "indexed_tracer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "trace/ellipse.h"
+#include "ellipse.h"
 
 namespace orvidan {
 namespace {

@@ -32,8 +32,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pointfile/heap_array.h"
-#include "pointfile/point_set.h"
+#include "heap_array.h"
+#include "point_set.h"
 
 namespace orvidan {
 

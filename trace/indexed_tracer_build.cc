@@ -1,14 +1,14 @@
 // Building the indexed tracer: the places in X order, cut into columns and
 // rows. The queries are in indexed_tracer.cc.
-#include "trace/indexed_tracer.h"
+#include "indexed_tracer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "trace/extended.h"
-#include "trace/order_key.h"
+#include "extended.h"
+#include "order_key.h"
 
 namespace orvidan {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "pointfile/point_set.h"
-#include "trace/ellipse.h"
-#include "trace/extent.h"
+#include "point_set.h"
+#include "ellipse.h"
+#include "extent.h"
 
 namespace orvidan {
 

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "trace/extended.h"
+#include "extended.h"
 
 namespace orvidan {
 

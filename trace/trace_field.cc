@@ -1,12 +1,12 @@
-#include "trace/trace_field.h"
+#include "trace_field.h"
 
 #include <array>
 #include <cstdio>
 
-#include "pointfile/load_point_set.h"
-#include "pointfile/point_file_writer.h"
-#include "trace/indexed_tracer.h"
-#include "trace/sweep.h"
+#include "load_point_set.h"
+#include "point_file_writer.h"
+#include "indexed_tracer.h"
+#include "sweep.h"
 
 namespace orvidan {
 namespace {

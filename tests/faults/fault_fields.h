@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tests/support/program_run.h"
+#include "program_run.h"
 
 namespace orvidan::testing {
 

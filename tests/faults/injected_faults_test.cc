@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "pointfile/system_calls.h"
-#include "tests/support/expected_output.h"
-#include "tests/faults/fault_fields.h"
-#include "tests/support/program_run.h"
-#include "tests/support/stdout_capture.h"
-#include "trace/trace_field.h"
+#include "system_calls.h"
+#include "expected_output.h"
+#include "fault_fields.h"
+#include "program_run.h"
+#include "stdout_capture.h"
+#include "trace_field.h"
 
 namespace orvidan::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/expected_output.h"
-#include "tests/faults/fault_fields.h"
-#include "tests/support/program_run.h"
+#include "expected_output.h"
+#include "fault_fields.h"
+#include "program_run.h"
 
 namespace orvidan::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The libFuzzer entry point of every fuzz target: hands each input to fuzzOne.
-#include "tests/fuzz/fuzz_target.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return fuzzOne(data, size);

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "pointfile/load_point_set.h"
-#include "pointfile/point_record.h"
-#include "pointfile/system_calls.h"
-#include "tests/fuzz/fuzz_target.h"
-#include "tests/support/stdout_capture.h"
+#include "load_point_set.h"
+#include "point_record.h"
+#include "system_calls.h"
+#include "fuzz_target.h"
+#include "stdout_capture.h"
 
 namespace {
 

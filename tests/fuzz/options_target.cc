@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/parse_options.h"
-#include "driver/driver.h"
-#include "driver/trace_settings.h"
-#include "screens/print_screens.h"
-#include "tests/fuzz/fuzz_target.h"
-#include "tests/support/stdout_capture.h"
+#include "parse_options.h"
+#include "driver.h"
+#include "trace_settings.h"
+#include "print_screens.h"
+#include "fuzz_target.h"
+#include "stdout_capture.h"
 
 namespace {
 

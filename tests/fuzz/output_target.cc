@@ -26,11 +26,11 @@
 #include <string>
 #include <utility>
 
-#include "pointfile/point_record.h"
-#include "pointfile/system_calls.h"
-#include "tests/fuzz/fuzz_target.h"
-#include "tests/support/stdout_capture.h"
-#include "trace/trace_field.h"
+#include "point_record.h"
+#include "system_calls.h"
+#include "fuzz_target.h"
+#include "stdout_capture.h"
+#include "trace_field.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include <iterator>
 #include <vector>
 
-#include "pointfile/point_record.h"
-#include "pointfile/point_set.h"
-#include "tests/fuzz/fuzz_target.h"
-#include "trace/indexed_tracer.h"
-#include "trace/reference_tracer.h"
-#include "trace/sweep.h"
-#include "trace/trace_field.h"
+#include "point_record.h"
+#include "point_set.h"
+#include "fuzz_target.h"
+#include "indexed_tracer.h"
+#include "reference_tracer.h"
+#include "sweep.h"
+#include "trace_field.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "tests/fuzz/fuzz_target.h"
-#include "tools/num/byte_sink.h"
-#include "tools/num/points_text.h"
-#include "tools/num/text_points.h"
+#include "fuzz_target.h"
+#include "byte_sink.h"
+#include "points_text.h"
+#include "text_points.h"
 
 namespace {
 

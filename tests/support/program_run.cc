@@ -1,4 +1,4 @@
-#include "tests/support/program_run.h"
+#include "program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "pointfile/point_record.h"
+#include "point_record.h"
 
 namespace orvidan::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "pointfile/point_set.h"
-#include "tests/support/program_run.h"
-#include "trace/sweep.h"
-#include "trace/trace_field.h"
+#include "point_set.h"
+#include "program_run.h"
+#include "sweep.h"
+#include "trace_field.h"
 
 namespace orvidan::testing {
 

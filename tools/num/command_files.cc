@@ -1,9 +1,9 @@
-#include "tools/num/command_files.h"
+#include "command_files.h"
 
 #include <cerrno>
 
-#include "tools/num/messages.h"
-#include "tools/num/point_records.h"
+#include "messages.h"
+#include "point_records.h"
 
 namespace orvidan::num {
 

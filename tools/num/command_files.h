@@ -3,9 +3,9 @@
 // a result through an OutputFile.
 #pragma once
 
-#include "tools/num/output_file.h"
-#include "tools/num/planar_point.h"
-#include "tools/num/whole_input.h"
+#include "output_file.h"
+#include "planar_point.h"
+#include "whole_input.h"
 
 namespace orvidan::num {
 

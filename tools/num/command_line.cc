@@ -1,8 +1,8 @@
-#include "tools/num/command_line.h"
+#include "command_line.h"
 
 #include <cstring>
 
-#include "tools/num/messages.h"
+#include "messages.h"
 
 namespace orvidan::num {
 namespace {

@@ -3,7 +3,7 @@
 // which case no result file has been left behind.
 #pragma once
 
-#include "tools/num/command_line.h"
+#include "command_line.h"
 
 namespace orvidan::num {
 

@@ -1,6 +1,6 @@
-#include "tools/num/command_files.h"
-#include "tools/num/commands.h"
-#include "tools/num/points_text.h"
+#include "command_files.h"
+#include "commands.h"
+#include "points_text.h"
 
 namespace orvidan::num {
 

@@ -1,9 +1,9 @@
-#include "tools/num/field_summary.h"
+#include "field_summary.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "pointfile/heap_array.h"
+#include "heap_array.h"
 
 namespace orvidan::num {
 namespace {

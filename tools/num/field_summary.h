@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tools/num/planar_point.h"
+#include "planar_point.h"
 
 namespace orvidan::num {
 

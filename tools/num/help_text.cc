@@ -1,4 +1,4 @@
-#include "tools/num/help_text.h"
+#include "help_text.h"
 
 #include <cstdio>
 

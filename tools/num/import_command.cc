@@ -1,11 +1,11 @@
 #include <array>
 #include <cstdint>
 
-#include "tools/num/command_files.h"
-#include "tools/num/commands.h"
-#include "tools/num/messages.h"
-#include "tools/num/point_records.h"
-#include "tools/num/text_points.h"
+#include "command_files.h"
+#include "commands.h"
+#include "messages.h"
+#include "point_records.h"
+#include "text_points.h"
 
 namespace orvidan::num {
 namespace {

@@ -1,11 +1,11 @@
 #include <cstdio>
 
-#include "tools/num/command_files.h"
-#include "tools/num/commands.h"
-#include "tools/num/field_summary.h"
-#include "tools/num/messages.h"
-#include "tools/num/number_text.h"
-#include "tools/num/point_records.h"
+#include "command_files.h"
+#include "commands.h"
+#include "field_summary.h"
+#include "messages.h"
+#include "number_text.h"
+#include "point_records.h"
 
 namespace orvidan::num {
 namespace {

@@ -2,10 +2,10 @@
 // orvidan. Exit status 0 on success, 1 on any failure.
 #include <cstdio>
 
-#include "tools/num/command_line.h"
-#include "tools/num/commands.h"
-#include "tools/num/help_text.h"
-#include "tools/num/messages.h"
+#include "command_line.h"
+#include "commands.h"
+#include "help_text.h"
+#include "messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/num/messages.h"
+#include "messages.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "tools/num/number_text.h"
+#include "number_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tools/num/output_file.h"
+#include "output_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

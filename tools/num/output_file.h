@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "pointfile/heap_array.h"
-#include "pointfile/system_calls.h"
-#include "tools/num/byte_sink.h"
+#include "heap_array.h"
+#include "system_calls.h"
+#include "byte_sink.h"
 
 namespace orvidan::num {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pointfile/heap_array.h"
+#include "heap_array.h"
 
 namespace orvidan::num {
 

@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "tools/num/command_files.h"
-#include "tools/num/commands.h"
-#include "tools/num/messages.h"
-#include "tools/num/plot_frame.h"
-#include "tools/num/svg_plot.h"
+#include "command_files.h"
+#include "commands.h"
+#include "messages.h"
+#include "plot_frame.h"
+#include "svg_plot.h"
 
 namespace orvidan::num {
 

@@ -1,4 +1,4 @@
-#include "tools/num/plot_frame.h"
+#include "plot_frame.h"
 
 #include <algorithm>
 #include <cmath>

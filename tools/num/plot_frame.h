@@ -7,7 +7,7 @@
 #pragma once
 
 
-#include "tools/num/planar_point.h"
+#include "planar_point.h"
 
 namespace orvidan::num {
 

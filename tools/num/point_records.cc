@@ -1,8 +1,8 @@
-#include "tools/num/point_records.h"
+#include "point_records.h"
 
 #include <array>
 
-#include "pointfile/point_record.h"
+#include "point_record.h"
 
 namespace orvidan::num {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/num/byte_sink.h"
-#include "tools/num/planar_point.h"
+#include "byte_sink.h"
+#include "planar_point.h"
 
 namespace orvidan::num {
 

@@ -1,8 +1,8 @@
-#include "tools/num/points_text.h"
+#include "points_text.h"
 
 #include <array>
 
-#include "tools/num/number_text.h"
+#include "number_text.h"
 
 namespace orvidan::num {
 

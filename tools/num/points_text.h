@@ -3,8 +3,8 @@
 // very same bits (NaN payloads aside).
 #pragma once
 
-#include "tools/num/byte_sink.h"
-#include "tools/num/planar_point.h"
+#include "byte_sink.h"
+#include "planar_point.h"
 
 namespace orvidan::num {
 

@@ -1,4 +1,4 @@
-#include "tools/num/svg_plot.h"
+#include "svg_plot.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "pointfile/heap_array.h"
+#include "heap_array.h"
 
 namespace orvidan::num {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "tools/num/byte_sink.h"
-#include "tools/num/plot_frame.h"
+#include "byte_sink.h"
+#include "plot_frame.h"
 
 namespace orvidan::num {
 

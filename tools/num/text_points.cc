@@ -1,9 +1,9 @@
-#include "tools/num/text_points.h"
+#include "text_points.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "tools/num/number_text.h"
+#include "number_text.h"
 
 namespace orvidan::num {
 namespace {

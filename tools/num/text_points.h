@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/num/planar_point.h"
+#include "planar_point.h"
 
 namespace orvidan::num {
 

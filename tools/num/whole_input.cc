@@ -1,4 +1,4 @@
-#include "tools/num/whole_input.h"
+#include "whole_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pointfile/system_calls.h"
+#include "system_calls.h"
 
 namespace orvidan::num {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pointfile/heap_array.h"
+#include "heap_array.h"
 
 namespace orvidan::num {
 

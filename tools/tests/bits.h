@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/num/planar_point.h"
+#include "planar_point.h"
 
 namespace orvidan::num::testing {
 

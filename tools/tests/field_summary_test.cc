@@ -1,10 +1,10 @@
-#include "tools/num/field_summary.h"
+#include "field_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "tools/tests/bits.h"
+#include "bits.h"
 
 namespace orvidan::num {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/num/output_file.h"
+#include "output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "pointfile/system_calls.h"
-#include "tests/support/program_run.h"
+#include "system_calls.h"
+#include "program_run.h"
 
 namespace orvidan::num {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
-#include "tools/num/plot_frame.h"
-#include "tools/num/svg_plot.h"
-#include "tools/tests/bits.h"
-#include "tools/tests/string_sink.h"
+#include "program_run.h"
+#include "plot_frame.h"
+#include "svg_plot.h"
+#include "bits.h"
+#include "string_sink.h"
 
 namespace orvidan::num {
 namespace {

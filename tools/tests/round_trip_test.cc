@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "tools/num/point_records.h"
-#include "tools/num/points_text.h"
-#include "tools/num/text_points.h"
-#include "tools/tests/bits.h"
-#include "tools/tests/string_sink.h"
+#include "point_records.h"
+#include "points_text.h"
+#include "text_points.h"
+#include "bits.h"
+#include "string_sink.h"
 
 namespace orvidan::num {
 namespace {

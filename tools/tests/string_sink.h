@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/num/byte_sink.h"
+#include "byte_sink.h"
 
 namespace orvidan::num::testing {
 

@@ -1,4 +1,4 @@
-#include "tools/num/text_points.h"
+#include "text_points.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tests/bits.h"
+#include "bits.h"
 
 namespace orvidan::num {
 namespace {

@@ -1,4 +1,4 @@
-#include "pointfile/system_calls.h"
+#include "system_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
