@@ -1,6 +1,7 @@
 // orvidan-num: imports, exports, summarizes and draws the point files of
 // orvidan. Exit status 0 on success, 1 on any failure.
 #include <cstdio>
+#include <new>
 
 #include "command_line.h"
 #include "commands.h"
@@ -36,7 +37,15 @@ int runCommand(const orvidan::num::CommandLine& line) {
 int main(int argc, char** argv) {
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
-  const int status = runCommand(line);
+  int status = 1;
+  try {
+    status = runCommand(line);
+  } catch (const std::bad_alloc&) {
+    // Only the commands that hold whole tables in memory let this through;
+    // their temporary files are gone with their OutputFiles by now.
+    orvidan::num::reportError("nedostatek pameti");
+    return 1;
+  }
   // Text printed on standard output (help, version, info) must have arrived.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     orvidan::num::reportError("nelze zapsat na standardni vystup");
