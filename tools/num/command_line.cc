@@ -99,6 +99,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
       } else if (same(word, "--version")) {
         line.command = Command::version;
         return true;
+      } else if (isTraceOption(word)) {
+        if (!readTraceOption(argc, argv, i, chosen->command, line.tracing)) return false;
       } else if (chosen->command != Command::plot && isPlotOption(word)) {
         reportError("volba '%s' patri jen k prikazu plot", word);
         return usageError();
@@ -122,7 +124,7 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
     return usageError();
   }
   line.fileCount = files;
-  return true;
+  return checkTraceSettings(chosen->command, line.tracing);
 }
 
 }  // namespace orvidan::num

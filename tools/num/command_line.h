@@ -2,6 +2,8 @@
 // parseCommandLine only reads the words; the commands open the files.
 #pragma once
 
+#include "trace_settings.h"
+
 namespace orvidan::num {
 
 enum class Command { help, version, importText, exportText, info, plot };
@@ -13,6 +15,7 @@ struct CommandLine {
   int fileCount = 0;
   const char* picture = nullptr;  // plot's -o file
   bool stretch = false;           // plot's --stretch: each axis to its own scale
+  TraceSettings tracing;          // trace's options, and info's and plot's --rd ...
 };
 
 // Reads argv[1 ..]: the command word first ("--help", "-h" or "--version" in

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "field_summary.h"
 #include "messages.h"
+#include "nearest_neighbour.h"
 #include "number_text.h"
 #include "point_records.h"
 
@@ -30,6 +31,20 @@ void printDistance(const char* label, bool present, double value) {
   std::printf("%s: %s\n", label, text);
 }
 
+// Prints the radii that gather about 5, 10 and 20 points at coefficient cyd,
+// to three significant digits: they are a starting point, not a result.
+void printGatherRadii(const GatherRadii& radii) {
+  char cyd[kNumberTextCapacity + 1] = {};
+  formatNumber(radii.cyd, cyd);
+  std::printf("rd pro asi 5, 10 a 20 bodu v elipse pri cyd %s:", cyd);
+  if (!radii.present) {
+    std::printf(" -\n");
+    return;
+  }
+  for (const double rd : radii.rd) std::printf(" %.3g", rd);
+  std::printf("\n");
+}
+
 }  // namespace
 
 int runInfo(const CommandLine& line) {
@@ -37,8 +52,13 @@ int runInfo(const CommandLine& line) {
   WholeInput raw;
   PointList points;
   if (!loadPointFile(path, false, raw, points)) return 1;
-  FieldSummary summary;
-  if (!summarizeField(points, summary)) {
+  const FieldSummary summary = summarizeField(points);
+  NeighbourDistances neighbours;
+  GatherRadii radii[2];
+  const double cyd = line.tracing.cyd;
+  if (!measureNeighbourDistances(points, neighbours) ||
+      !measureGatherRadii(points, cyd, radii[0]) ||
+      (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1]))) {
     reportError("nedostatek pameti pro vzdalenosti sousedu");
     return 1;
   }
@@ -50,10 +70,14 @@ int runInfo(const CommandLine& line) {
   printLimits("Y-meze", summary.y);
   std::printf("Hodnoty NaN: %lld\n", static_cast<long long>(summary.nanValues));
   std::printf("Nekonecne hodnoty: %lld\n", static_cast<long long>(summary.infiniteValues));
-  printDistance("Nejmensi vzdalenost k nejblizsimu sousedovi v ose X",
-                summary.neighbourDistances, summary.smallestNeighbourDistance);
-  printDistance("Median vzdalenosti k nejblizsimu sousedovi v ose X", summary.neighbourDistances,
-                summary.medianNeighbourDistance);
+  printDistance("Nejmensi vzdalenost k nejblizsimu sousedovi", neighbours.present,
+                neighbours.smallest);
+  printDistance("Median vzdalenosti k nejblizsimu sousedovi", neighbours.present,
+                neighbours.median);
+  printDistance("90. percentil vzdalenosti k nejblizsimu sousedovi", neighbours.present,
+                neighbours.percentile90);
+  printGatherRadii(radii[0]);
+  if (cyd != 1.0) printGatherRadii(radii[1]);
   return 0;
 }
 
