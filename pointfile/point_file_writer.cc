@@ -7,8 +7,9 @@
 namespace orvidan {
 
 Status PointFileWriter::create(const char* fileName) {
-  file_ = FileDescriptor(retryInterrupted(
-      [&] { return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }));
+  file_ = FileDescriptor(retryInterrupted([&] {
+    return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }));
   return file_.isOpen() ? Status::ok : Status::cannotCreate;
 }
 

@@ -24,9 +24,8 @@ bool decodePointFile(std::string_view fileBytes, PointList& points) {
 bool writePointFile(const PointList& points, ByteSink& sink) {
   RecordBlock<1024> block;
   auto handOn = [&] {
-    const bool written =
-        sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
-                                    static_cast<std::size_t>(block.byteCount())));
+    const bool written = sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
+                                                     static_cast<std::size_t>(block.byteCount())));
     block.clear();
     return written;
   };
