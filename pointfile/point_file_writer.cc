@@ -2,43 +2,41 @@
 
 #include <fcntl.h>
 
+#include "interrupted_calls.h"
+
 namespace orvidan {
 
-int PointFileWriter::create(const char* fileName) {
-  file_ = FileDescriptor(
-      systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  return file_.isOpen() ? 0 : -1;
+Status PointFileWriter::create(const char* fileName) {
+  file_ = FileDescriptor(retryInterrupted([&] {
+    return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }));
+  return file_.isOpen() ? Status::ok : Status::cannotCreate;
 }
 
 bool PointFileWriter::append(double x, double y) {
   if (failed_) return false;
-  if (bufferedBytes_ == static_cast<std::int64_t>(buffer_.size()) && !flush()) return false;
-  encodeRecord(x, y, buffer_.data() + bufferedBytes_);
-  bufferedBytes_ += kRecordBytes;
+  if (buffer_.full() && !flush()) return false;
+  buffer_.add(x, y);
   return true;
 }
 
 bool PointFileWriter::flush() {
-  const unsigned char* next = buffer_.data();
-  std::int64_t left = bufferedBytes_;
-  while (left > 0) {
-    const ssize_t written = systemCalls().write(file_.get(), next, static_cast<size_t>(left));
-    if (written <= 0) {
-      failed_ = true;
-      return false;
-    }
-    next += written;
-    left -= written;
-    bytesStored_ += written;
+  int errorNumber = 0;
+  const std::int64_t written =
+      writeFully(file_.get(), buffer_.bytes(), buffer_.byteCount(), errorNumber);
+  bytesStored_ += written;
+  if (written < buffer_.byteCount()) {
+    failed_ = true;
+    return false;
   }
-  bufferedBytes_ = 0;
+  buffer_.clear();
   return true;
 }
 
-int PointFileWriter::finish() {
+Status PointFileWriter::finish() {
   const bool flushed = !failed_ && flush();
   const bool closed = file_.close() == 0;
-  return flushed && closed ? 0 : -1;
+  return flushed && closed ? Status::ok : Status::cannotWrite;
 }
 
 }  // namespace orvidan
