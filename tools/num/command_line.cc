@@ -19,6 +19,7 @@ constexpr CommandWord kCommands[] = {
     {"export", Command::exportText, 1, 2},
     {"info", Command::info, 1, 1},
     {"plot", Command::plot, 1, 2},
+    {"trace", Command::trace, 2, 2},
 };
 
 // True when the two words are equal byte for byte.

@@ -6,7 +6,7 @@
 
 namespace orvidan::num {
 
-enum class Command { help, version, importText, exportText, info, plot };
+enum class Command { help, version, importText, exportText, info, plot, trace };
 
 // What one run is to do. The file names point into the argument words.
 struct CommandLine {

@@ -19,4 +19,7 @@ int runInfo(const CommandLine& line);
 // plot INPUT [TRACE] -o FILE.svg: a picture of a field and its tracing.
 int runPlot(const CommandLine& line);
 
+// trace SOURCE TARGET --rd R: the trace of any source, with its attributes.
+int runTrace(const CommandLine& line);
+
 }  // namespace orvidan::num

@@ -20,7 +20,7 @@ bool usageError() {
 }
 
 bool tracing(Command command) {
-  return command == Command::info || command == Command::plot;
+  return command == Command::trace || command == Command::info || command == Command::plot;
 }
 
 // The option's name (the word up to any '='), and its argument: after '=' or
@@ -101,7 +101,7 @@ bool readTraceOption(int argc, const char* const* argv, int& i, Command command,
   const char* argument = nullptr;
   const bool untraced = std::strncmp(word, "--untraced", 10) == 0;
   const bool window = std::strncmp(word, "--window", 8) == 0;
-  if (untraced) return wrongCommand(word, "prikazu trace");
+  if (untraced && command != Command::trace) return wrongCommand(word, "prikazu trace");
   if (window && command != Command::plot) return wrongCommand(word, "prikazu plot");
   if (!tracing(command)) return wrongCommand(word, "prikazum trace, info a plot");
   if (!argumentOf(argc, argv, i, name, argument)) return false;
@@ -122,6 +122,10 @@ bool readTraceOption(int argc, const char* const* argv, int& i, Command command,
 }
 
 bool checkTraceSettings(Command command, const TraceSettings& settings) {
+  if (command == Command::trace && !settings.hasRadius) {
+    reportError("prikaz trace potrebuje polomer: --rd R");
+    return usageError();
+  }
   if (command == Command::plot && !settings.hasRadius && settings.hasCoefficient) {
     reportError("volba --cyd patri k prikazu plot jen spolu s --rd");
     return usageError();

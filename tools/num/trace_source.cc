@@ -1,0 +1,210 @@
+#include "trace_source.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "command_files.h"
+#include "formats.h"
+#include "messages.h"
+#include "number_text.h"
+#include "point_record.h"
+#include "text_points.h"
+
+namespace orvidan::num {
+namespace {
+
+bool hasExtension(const char* path, const char* extension) {
+  const std::size_t length = std::strlen(path);
+  const std::size_t tail = std::strlen(extension);
+  return length > tail && ::strcasecmp(path + length - tail, extension) == 0;
+}
+
+// The first bytes of `path`, as many as it has up to four; none for "-", so
+// that a pipe is never read before its reader takes it.
+bool startsAsLas(const char* path) {
+  if (std::strcmp(path, "-") == 0) return false;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  unsigned char start[4] = {};
+  const std::size_t got = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return looksLikeLas(start, static_cast<std::int64_t>(got));
+}
+
+// Hands every point of a point file to the table, with no attributes.
+bool readPointFileTable(const char* path, PointTable& table) {
+  WholeInput raw;
+  PointList points;
+  if (!loadPointFile(path, true, raw, points)) return false;
+  SourceInfo info;
+  info.count = points.count;
+  // A point file carries its coordinate system in a sidecar; reading it
+  // belongs to the formats' sidecar support, and until then a point file
+  // source has none.
+  table.begin(info);
+  for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+  return true;
+}
+
+// Text as import reads it today: X and Y, no attributes.
+bool readTextTable(const char* path, PointTable& table) {
+  WholeInput text;
+  if (!readInput(path, text)) return false;
+  const TextPoints parsed = parseTextPoints(text.bytes());
+  const char* name = shownName(path, "standardni vstup");
+  if (parsed.status == TextStatus::noMemory) {
+    reportError("nedostatek pameti pro body souboru '%s'", name);
+    return false;
+  }
+  if (parsed.status == TextStatus::badLine) {
+    reportError("soubor '%s', radek %lld: ocekavana dve cisla X a Y", name,
+                static_cast<long long>(parsed.badLineNumber));
+    return false;
+  }
+  SourceInfo info;
+  info.count = parsed.points.count;
+  table.begin(info);
+  for (const PlanarPoint& point : parsed.points) table.point(point.x, point.y, {});
+  return true;
+}
+
+bool writePointFileTable(const PointTable& table, ByteSink& sink, Progress& progress,
+                         const char* what) {
+  RecordBlock<1024> block;
+  auto handOn = [&] {
+    const bool written = sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
+                                                     static_cast<std::size_t>(block.byteCount())));
+    block.clear();
+    return written;
+  };
+  const std::size_t n = table.xs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    block.add(table.xs[i], table.ys[i]);
+    progress.update(what, static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
+    if (block.full() && !handOn()) return false;
+  }
+  return handOn();
+}
+
+// A column name as a text field: quoted (with doubled quotes) when it holds
+// a separator, a quote or a blank, so a reader of columns gets it back.
+void appendName(std::string& line, const std::string& name, char separator) {
+  if (name.find_first_of(" \t\",;") == std::string::npos && !name.empty()) {
+    line += name;
+    return;
+  }
+  line += '"';
+  for (const char c : name) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+  (void)separator;
+}
+
+bool writeTextTable(const char* path, const PointTable& table, ByteSink& sink, Progress& progress,
+                    const char* what) {
+  const char separator = hasExtension(path, ".csv") ? ',' : ' ';
+  std::string line = "x";
+  line += separator;
+  line += 'y';
+  for (const std::string& name : table.info.attributes) {
+    line += separator;
+    appendName(line, name, separator);
+  }
+  line += '\n';
+  if (!sink.write(line)) return false;
+  std::array<char, kNumberTextCapacity + 1> number{};
+  const std::size_t n = table.xs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    line.clear();
+    line.append(number.data(), static_cast<std::size_t>(formatNumber(table.xs[i], number.data())));
+    line += separator;
+    line.append(number.data(), static_cast<std::size_t>(formatNumber(table.ys[i], number.data())));
+    for (const std::vector<double>& column : table.values) {
+      line += separator;
+      line.append(number.data(), static_cast<std::size_t>(formatNumber(column[i], number.data())));
+    }
+    line += '\n';
+    progress.update(what, static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
+    if (!sink.write(line)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TableFormat sourceFormat(const char* path) {
+  if (isGisName(path)) return TableFormat::gis;
+  if (hasExtension(path, ".num")) return TableFormat::pointFile;
+  return startsAsLas(path) ? TableFormat::las : TableFormat::text;
+}
+
+TableFormat targetFormat(const char* path) {
+  if (isGisName(path)) return TableFormat::gis;
+  if (hasExtension(path, ".num")) return TableFormat::pointFile;
+  if (hasExtension(path, ".las")) return TableFormat::las;
+  return TableFormat::text;
+}
+
+bool readSourceTable(const char* path, PointTable& table) {
+  switch (sourceFormat(path)) {
+    case TableFormat::pointFile:
+      return readPointFileTable(path, table);
+    case TableFormat::las:
+      return readLas(path, table);
+    case TableFormat::gis:
+      return readGis(path, nullptr, table);
+    case TableFormat::text:
+      break;
+  }
+  return readTextTable(path, table);
+}
+
+bool TableTarget::open(const char* path) {
+  path_ = path;
+  format_ = targetFormat(path);
+  if (format_ == TableFormat::gis) {
+    if (haveGis()) return true;
+    return writeGis(path, PointTable());  // says this build has no GIS formats
+  }
+  return openOutput(path, output_);
+}
+
+bool TableTarget::write(const PointTable& table, Progress& progress, const char* what) {
+  table_ = &table;
+  switch (format_) {
+    case TableFormat::gis:
+      written_ = true;
+      return true;
+    case TableFormat::pointFile:
+      written_ = writePointFileTable(table, output_, progress, what);
+      break;
+    case TableFormat::las: {
+      std::int64_t rounded = 0;
+      if (!writeLas(table, LasWriteOptions{}, output_, rounded)) return false;
+      written_ = true;
+      if (rounded > 0) {
+        reportNote("soubor '%s': %lld bodu zaokrouhleno na meritko LAS",
+                   shownName(path_, "standardni vystup"), static_cast<long long>(rounded));
+      }
+      break;
+    }
+    case TableFormat::text:
+      written_ = writeTextTable(path_, table, output_, progress, what);
+      break;
+  }
+  progress.finish();
+  if (!written_) return finishOutput(path_, false, output_);
+  return true;
+}
+
+bool TableTarget::commit() {
+  if (format_ == TableFormat::gis) return writeGis(path_, *table_);
+  return finishOutput(path_, written_, output_);
+}
+
+}  // namespace orvidan::num
