@@ -7,6 +7,9 @@
 #include "nearest_neighbour.h"
 #include "number_text.h"
 #include "point_records.h"
+#include "progress.h"
+#include "trace_report.h"
+#include "trace_table.h"
 
 namespace orvidan::num {
 namespace {
@@ -78,6 +81,20 @@ int runInfo(const CommandLine& line) {
                 neighbours.percentile90);
   printGatherRadii(radii[0]);
   if (cyd != 1.0) printGatherRadii(radii[1]);
+  if (line.tracing.hasRadius) {
+    // The trace in memory, as orvidan would run it (or the whole field).
+    PointTable table;
+    table.begin(SourceInfo{});
+    table.xs.reserve(static_cast<std::size_t>(points.count));
+    table.ys.reserve(static_cast<std::size_t>(points.count));
+    for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+    points = PointList();
+    raw = WholeInput();
+    Progress progress;
+    TracedTable traced;
+    if (!traceTable(table, line.tracing, TraceKeeping{}, progress, traced)) return 1;
+    printTraceFigures(traced.summary, line.tracing);
+  }
   return 0;
 }
 

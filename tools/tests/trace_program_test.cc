@@ -153,6 +153,29 @@ TEST_F(TraceProgram, FailuresLeaveNothingBehind) {
   }
 }
 
+TEST_F(TraceProgram, InfoTracesInMemoryAndReportsWhatATraceWouldGive) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult result = run({"info", "grid.num", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(result.status, 0);
+  const std::string expectedEnd =
+      "Trasovani: rd 1, cyd 1\n"
+      "Centroidu: 197\n"
+      "Netrasovanych bodu: 9703 (97.0 %)\n"
+      "Ostruvku: 0\n"
+      "Retezcu: 1\n"
+      "Prumerne bodu na centroid: 1.51\n";
+  ASSERT_GE(result.out.size(), expectedEnd.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expectedEnd.size()), expectedEnd);
+  EXPECT_EQ(result.err.rfind("orvidan-num: Varovani: netrasovano zustalo 97.0 % bodu", 0), 0u);
+  EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"grid.num"});
+
+  const ProgramResult whole = run({"info", "grid.num", "--rd", "1", "--whole-field"});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_NE(whole.out.find("Netrasovanych bodu: 0 (0.0 %)\nOstruvku: 49\nRetezcu: 89\n"),
+            std::string::npos);
+  EXPECT_EQ(whole.err, "");
+}
+
 TEST_F(TraceProgram, CommandLineMistakesAreNamed) {
   struct Case {
     std::vector<std::string> args;
