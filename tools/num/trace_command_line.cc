@@ -126,6 +126,10 @@ bool checkTraceSettings(Command command, const TraceSettings& settings) {
     reportError("prikaz trace potrebuje polomer: --rd R");
     return usageError();
   }
+  if (command == Command::plot && !settings.hasRadius && settings.hasWindow) {
+    reportError("volba --window patri k prikazu plot jen spolu s --rd");
+    return usageError();
+  }
   if (command == Command::plot && !settings.hasRadius && settings.hasCoefficient) {
     reportError("volba --cyd patri k prikazu plot jen spolu s --rd");
     return usageError();

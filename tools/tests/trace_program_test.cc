@@ -176,6 +176,25 @@ TEST_F(TraceProgram, InfoTracesInMemoryAndReportsWhatATraceWouldGive) {
   EXPECT_EQ(whole.err, "");
 }
 
+TEST_F(TraceProgram, PlotTracesInMemoryAndDrawsWhatItDid) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult result =
+      run({"plot", "grid.num", "--rd", "1", "--cyd", "1", "-o", "grid.svg", "--window", "0,0,20,20"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.rfind("orvidan-num: trasovani: rd 1, cyd 1\n", 0), 0u);
+  const std::string svg = readFile(scratch.file("grid.svg"));
+  EXPECT_NE(svg.find("class=\"chain\""), std::string::npos);
+  EXPECT_NE(svg.find(">netrasovane body: 9703 (97.0 %)</text>"), std::string::npos);
+
+  writeFile(scratch.file("traced.num"), encodePoints({{1, 1}}));
+  const ProgramResult both = run({"plot", "grid.num", "traced.num", "--rd", "1", "-o", "b.svg"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err,
+            "orvidan-num: Chyba: prikaz plot kresli bud pole se STOPOU, nebo pole trasovane "
+            "volbou --rd\n");
+  EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"grid.num", "grid.svg", "traced.num"}));
+}
+
 TEST_F(TraceProgram, CommandLineMistakesAreNamed) {
   struct Case {
     std::vector<std::string> args;
@@ -196,6 +215,14 @@ TEST_F(TraceProgram, CommandLineMistakesAreNamed) {
        "orvidan-num: Chyba: volba '--whole-field' patri jen k prikazum trace, info a plot"},
       {{"info", "a.num", "--whole-field"},
        "orvidan-num: Chyba: volba --whole-field patri k prikazu info jen spolu s --rd"},
+      {{"plot", "a.num", "-o", "a.svg", "--window", "0,0,1,1"},
+       "orvidan-num: Chyba: volba --window patri k prikazu plot jen spolu s --rd"},
+      {{"plot", "a.num", "-o", "a.svg", "--rd", "1", "--window", "0,0,0,1"},
+       "orvidan-num: Chyba: volba --window: ocekavano X0,Y0,X1,Y1 s X0 < X1 a Y0 < Y1, "
+       "nalezeno '0,0,0,1'"},
+      {{"plot", "a.num", "-o", "a.svg", "--rd", "1", "--window", "0,0,1"},
+       "orvidan-num: Chyba: volba --window: ocekavano X0,Y0,X1,Y1 s X0 < X1 a Y0 < Y1, "
+       "nalezeno '0,0,1'"},
   };
   for (const Case& c : cases) {
     const ProgramResult result = run(c.args);

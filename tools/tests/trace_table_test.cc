@@ -99,7 +99,9 @@ TEST(TraceTable, CentroidsCarryCountChainAndTheMeansOfTheirPoints) {
     EXPECT_EQ(left.info.attributes, source.info.attributes);
     ASSERT_EQ(left.values.size(), 2u);
     EXPECT_EQ(left.values[0].size(), left.xs.size());
-    if (whole) EXPECT_EQ(traced.summary.untraced, 0);
+    if (whole) {
+      EXPECT_EQ(traced.summary.untraced, 0);
+    }
   }
 }
 
