@@ -1,15 +1,46 @@
 #include "point_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "interrupted_calls.h"
 
 namespace orvidan {
 
+namespace {
+
+// True when `fd` names a regular file, the only kind that can be cut.
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return systemCalls().fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+bool PointFileWriter::allocate() { return buffer_.allocate(kBufferRecords * kRecordBytes); }
+
+// The file is opened without O_TRUNC and emptied only once the lock is held,
+// so a run that finds the file busy leaves it exactly as it was. A file
+// system without flock (an error other than EWOULDBLOCK) is written unlocked,
+// as before.
 Status PointFileWriter::create(const char* fileName) {
   file_ = FileDescriptor(retryInterrupted(
-      [&] { return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }));
-  return file_.isOpen() ? Status::ok : Status::cannotCreate;
+      [&] { return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0600); }));
+  if (!file_.isOpen()) return Status::cannotCreate;
+  if (retryInterrupted([&] { return systemCalls().flock(file_.get(), LOCK_EX | LOCK_NB); }) != 0 &&
+      errno == EWOULDBLOCK) {
+    file_ = FileDescriptor();
+    return Status::cannotCreate;
+  }
+  if (isRegularFile(file_.get()) &&
+      retryInterrupted([&] { return systemCalls().ftruncate(file_.get(), 0); }) != 0) {
+    file_ = FileDescriptor();
+    return Status::cannotCreate;
+  }
+  return Status::ok;
 }
 
 bool PointFileWriter::append(double x, double y) {

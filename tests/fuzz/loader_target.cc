@@ -59,6 +59,10 @@ int fakeOpen(const char*, int flags, mode_t) {
   return kFakeDescriptor;
 }
 
+// The loader neither cuts nor locks a file; the table needs the entries.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
+
 int fakeFstat(int fd, struct stat* status) {
   requireThat(fd == kFakeDescriptor, "fstat on the open input");
   *status = {};
@@ -111,7 +115,8 @@ int fakeClose(int fd) {
 class FakeSystem {
  public:
   FakeSystem() {
-    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose};
+    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose,
+                              fakeTruncate, fakeLock};
   }
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;

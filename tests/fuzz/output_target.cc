@@ -63,6 +63,11 @@ int fakeOpen(const char*, int flags, mode_t) {
   return kOutput;
 }
 
+// The output is emptied when opened and never shared, so cutting and locking
+// it always succeed.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
+
 int fakeFstat(int, struct stat* status) {
   *status = {};
   status->st_mode = S_IFREG | 0600;
@@ -113,7 +118,8 @@ int fakeClose(int fd) {
 class FakeSystem {
  public:
   FakeSystem() {
-    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, fakeWrite, fakeClose};
+    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, fakeWrite, fakeClose,
+                              fakeTruncate, fakeLock};
   }
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
