@@ -1,10 +1,14 @@
 // Writing a PointTable as one LAS file: LAS 1.4 with point format 6, or LAS
 // 1.2 with point format 1. Every coordinate is checked (finite, within the
 // 32-bit records at the scale) before the first byte goes out, so a refused
-// table writes nothing. The offset of each axis is the middle of its range,
-// rounded to a whole number (to a whole multiple of the scale when the scale
-// is above 1): the records then reach 2^31 steps of the scale to either side,
-// and an offset that is a whole number adds no rounding of its own.
+// table writes nothing.
+//
+// The offset of an axis is 0 when every value's record fits without one: a
+// value then comes back as record * scale, rounded once. Otherwise it is the
+// middle of the axis's range, rounded to a whole number (to a whole multiple
+// of the scale when the scale is above 1): the records then reach 2^31 steps
+// of the scale to either side, record * scale stays below half the range,
+// and a whole-number offset adds no rounding of its own.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,7 +46,16 @@ struct Axis {
   double greatest = 0;
 };
 
+bool inRecordRange(double record) {
+  return record >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+         record <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
+}
+
 double chosenOffset(double least, double greatest, double scale) {
+  if (inRecordRange(std::nearbyint(least / scale)) &&
+      inRecordRange(std::nearbyint(greatest / scale))) {
+    return 0;
+  }
   const double middle = least / 2 + greatest / 2;
   const double unit = scale > 1 ? scale : 1;
   return std::round(middle / unit) * unit;
@@ -52,11 +65,6 @@ double chosenOffset(double least, double greatest, double scale) {
 // caller has checked that it lies in the 32-bit range.
 double recordOf(double value, const Axis& axis, double scale) {
   return std::nearbyint((value - axis.offset) / scale);
-}
-
-bool inRecordRange(double record) {
-  return record >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
-         record <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
 }
 
 // Finds the offset of the axis and refuses values that are not finite.
