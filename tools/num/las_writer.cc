@@ -86,8 +86,21 @@ bool chooseOffset(Axis& axis, std::int64_t count, double scale) {
   return true;
 }
 
+// The distance in which doubles alone move a value on the scale's grid when
+// the file gives it back as record * scale + offset: the scale is a binary
+// fraction (0.001 is not one), and the product and the sum each round. Two
+// units in the last place of the value and of record * scale bound it.
+double doubleNoise(double value, double scaled) {
+  const auto unit = [](double v) {
+    const double magnitude = std::fabs(v);
+    return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+  };
+  return 2 * (unit(value) + unit(scaled));
+}
+
 // Refuses values beyond the records' range, finds the bounds of the values
-// read back and marks in `inexact` the points whose value changes.
+// read back and marks in `inexact` the points whose value the scale moves
+// farther than doubles alone would: those that lie off the scale's grid.
 bool checkRecords(Axis& axis, std::int64_t count, double scale, std::vector<bool>* inexact) {
   if (axis.values == nullptr || count == 0) return true;
   axis.least = std::numeric_limits<double>::infinity();
@@ -104,7 +117,9 @@ bool checkRecords(Axis& axis, std::int64_t count, double scale, std::vector<bool
     const double back = record * scale + axis.offset;
     axis.least = std::min(axis.least, back);
     axis.greatest = std::max(axis.greatest, back);
-    if (inexact != nullptr && back != value) (*inexact)[static_cast<std::size_t>(i)] = true;
+    if (inexact != nullptr && std::fabs(back - value) > doubleNoise(value, record * scale)) {
+      (*inexact)[static_cast<std::size_t>(i)] = true;
+    }
   }
   return true;
 }
