@@ -98,8 +98,8 @@ bool keep(const unsigned char* recordHeader) {
 // Takes what a record of the coordinate system holds.
 void takeCrs(const unsigned char* recordHeader, const std::vector<unsigned char>& data, Crs& crs) {
   if (loadU16(recordHeader + kVlrRecordId) == kWktRecordId) {
-    const auto* text = reinterpret_cast<const char*>(data.data());
-    crs.wkt.assign(text, strnlen(text, data.size()));
+    const auto end = std::find(data.begin(), data.end(), 0);
+    crs.wkt.assign(data.begin(), end);
     return;
   }
   bool anyKey = false;
