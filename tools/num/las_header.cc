@@ -53,7 +53,7 @@ bool decodeHeader(const unsigned char* bytes, int size, const char* shown, Heade
   header.minorVersion = static_cast<int>(minor);
   header.headerSize = loadU16(bytes + kHeaderSize);
   if (header.headerSize < static_cast<unsigned>(smallestHeader(header.minorVersion))) {
-    reportError("soubor '%s': hlavicka o %u bajtech je pro LAS 1.%u prilis kratka (nejmene %d)",
+    reportError("soubor '%s': hlavicka o %u bytech je pro LAS 1.%u prilis kratka (nejmene %d)",
                 shown, header.headerSize, minor, smallestHeader(header.minorVersion));
     return false;
   }
@@ -64,13 +64,13 @@ bool decodeHeader(const unsigned char* bytes, int size, const char* shown, Heade
   header.pointFormat = static_cast<int>(formatByte);
   header.recordLength = loadU16(bytes + kRecordLength);
   if (header.recordLength < static_cast<unsigned>(kRecordSizes[header.pointFormat])) {
-    reportError("soubor '%s': zaznam bodu o %u bajtech je kratsi nez %d bajtu formatu %d", shown,
+    reportError("soubor '%s': zaznam bodu o %u bytech je kratsi nez %d bytu formatu %d", shown,
                 header.recordLength, kRecordSizes[header.pointFormat], header.pointFormat);
     return false;
   }
   header.pointOffset = loadU32(bytes + kPointOffset);
   if (header.pointOffset < header.headerSize) {
-    reportError("soubor '%s': body maji zacinat na bajtu %u, uvnitr hlavicky o %u bajtech", shown,
+    reportError("soubor '%s': body maji zacinat na bytu %u, uvnitr hlavicky o %u bytech", shown,
                 static_cast<unsigned>(header.pointOffset), header.headerSize);
     return false;
   }

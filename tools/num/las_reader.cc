@@ -144,7 +144,7 @@ bool readVlrs(LasSource& source, const Header& header, const char* shown, Crs& c
     std::array<unsigned char, kVlrHeaderSize> recordHeader{};
     const std::int64_t at = source.position();
     if (at + kVlrHeaderSize > header.pointOffset) {
-      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bajtu %u", shown,
+      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bytu %u", shown,
                   r + 1, static_cast<unsigned>(header.vlrCount),
                   static_cast<unsigned>(header.pointOffset));
       return false;
@@ -154,7 +154,7 @@ bool readVlrs(LasSource& source, const Header& header, const char* shown, Crs& c
     }
     const unsigned length = loadU16(recordHeader.data() + kVlrLength);
     if (at + kVlrHeaderSize + length > header.pointOffset) {
-      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bajtu %u", shown,
+      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bytu %u", shown,
                   r + 1, static_cast<unsigned>(header.vlrCount),
                   static_cast<unsigned>(header.pointOffset));
       return false;
@@ -171,7 +171,7 @@ bool readEvlrs(LasSource& source, const Header& header, std::int64_t pointsEnd, 
   const std::int64_t size = source.size();
   if (header.evlrStart < static_cast<std::uint64_t>(pointsEnd) ||
       header.evlrStart > static_cast<std::uint64_t>(size)) {
-    reportError("soubor '%s': rozsirene zaznamy (EVLR) maji zacinat na bajtu %llu, mimo misto za "
+    reportError("soubor '%s': rozsirene zaznamy (EVLR) maji zacinat na bytu %llu, mimo misto za "
                 "body (%lld az %lld)",
                 shown, static_cast<unsigned long long>(header.evlrStart),
                 static_cast<long long>(pointsEnd), static_cast<long long>(size));
@@ -297,7 +297,7 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
   if (source.seekable()) {
     const std::uint64_t room = static_cast<std::uint64_t>(source.size() - header.pointOffset);
     if (header.pointCount > room / header.recordLength) {
-      reportError("soubor '%s': hlavicka uvadi %llu bodu po %u bajtech, soubor jich od bajtu %u "
+      reportError("soubor '%s': hlavicka uvadi %llu bodu po %u bytech, soubor jich od bytu %u "
                   "obsahuje jen %llu",
                   shown, static_cast<unsigned long long>(header.pointCount), header.recordLength,
                   static_cast<unsigned>(header.pointOffset),
@@ -312,8 +312,8 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
       if (!moveTo(source, header.pointOffset, shown, "zacatkem bodu")) return false;
     }
   } else if (header.evlrCount > 0 && crs.wkt.empty() && crs.epsg == 0) {
-    reportError("soubor '%s' ma za body rozsirene zaznamy (EVLR), ktere jednim pruchodem "
-                "nelze precist pred body; zadejte soubor jmenem",
+    reportError("soubor '%s' ma za body rozsirene zaznamy (EVLR), v nichz muze byt "
+                "souradnicovy system; jednim pruchodem je nelze precist, zadejte soubor jmenem",
                 shown);
     return false;
   }

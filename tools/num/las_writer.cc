@@ -207,7 +207,7 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
               std::int64_t& rounded) {
   rounded = 0;
   if (options.minorVersion != 2 && options.minorVersion != 4) {
-    reportError("LAS 1.%d zapsat neumim; jen 1.2 a 1.4", options.minorVersion);
+    reportError("LAS 1.%d nelze zapsat; jen 1.2 a 1.4", options.minorVersion);
     return false;
   }
   if (!(options.scale > 0) || !std::isfinite(options.scale)) {
@@ -216,7 +216,7 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
   }
   const auto count = static_cast<std::int64_t>(table.xs.size());
   if (options.minorVersion == 2 && count > std::numeric_limits<std::uint32_t>::max()) {
-    reportError("LAS 1.2 pojme nejvyse %u bodu, tabulka jich ma %lld; zapiste LAS 1.4",
+    reportError("LAS 1.2 pojme nejvyse %u bodu, zapisuje se jich %lld; zvolte LAS 1.4",
                 std::numeric_limits<std::uint32_t>::max(), static_cast<long long>(count));
     return false;
   }
