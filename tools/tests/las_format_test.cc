@@ -355,6 +355,48 @@ TEST(LasReader, StopsWhenTheConsumerDoes) {
   EXPECT_EQ(consumer.seen, 2);
 }
 
+// Reads "-" with standard input replaced by `fd` meanwhile.
+ReadResult readStandardInput(int fd) {
+  ReadResult result;
+  const int saved = ::dup(STDIN_FILENO);
+  ::dup2(fd, STDIN_FILENO);
+  ::testing::internal::CaptureStderr();
+  result.ok = readLas("-", result.table);
+  result.messages = ::testing::internal::GetCapturedStderr();
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  return result;
+}
+
+TEST(LasReader, ReadsStandardInputAsAFileOrAsAPipe) {
+  LasFile file;
+  file.evlrs = {record("LASF_Projection", 2112, textData("GEOGCS[\"b\"]"), true)};
+  const Bytes bytes = file.bytes();
+  char name[] = "/tmp/orvidan-las-XXXXXX";
+  const int regular = ::mkstemp(name);
+  ASSERT_GE(regular, 0);
+  ::unlink(name);
+  ASSERT_EQ(::write(regular, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(regular, 0, SEEK_SET);
+  // A regular file on standard input can be re-positioned: its EVLR is read.
+  ReadResult read = readStandardInput(regular);
+  ::close(regular);
+  ASSERT_TRUE(read.ok) << read.messages;
+  EXPECT_EQ(read.table.info.crsWkt, "GEOGCS[\"b\"]");
+  EXPECT_EQ(read.table.info.count, 3);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(ends[1]);
+  read = readStandardInput(ends[0]);
+  ::close(ends[0]);
+  EXPECT_FALSE(read.ok);
+  EXPECT_NE(read.messages.find("'standardni vstup' ma za body rozsirene zaznamy"),
+            std::string::npos)
+      << read.messages;
+}
+
 TEST(LasReader, ReportsAFileThatCannotBeOpened) {
   PointTable table;
   ::testing::internal::CaptureStderr();
