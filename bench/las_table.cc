@@ -78,7 +78,7 @@ long long runStep(const std::string& step, const std::string& path, long long co
     Counter counter;
     if (!orvidan::num::readLas(path.c_str(), counter)) return -1;
     elapsed = seconds(start);
-    return counter.sum == 0.5 ? -1 : counter.count;   // keeps the sum alive
+    return counter.sum == 0.5 ? -1 : counter.count;  // keeps the sum alive
   }
   PointTable table;
   if (!orvidan::num::readLas(path.c_str(), table)) return -1;

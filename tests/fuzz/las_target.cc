@@ -33,8 +33,7 @@ class CheckingTable final : public orvidan::num::PointConsumer {
   }
   bool point(double x, double y, std::span<const double> attributes) override {
     requireThat(begun, "points follow begin");
-    requireThat(attributes.size() == table.info.attributes.size(),
-                "one value for every attribute");
+    requireThat(attributes.size() == table.info.attributes.size(), "one value for every attribute");
     return table.point(x, y, attributes);
   }
   bool begun = false;

@@ -135,8 +135,8 @@ def main():
     make(folder, 'v13_format1', 3, 1, 20, (0.001, 0.001, 0.001), (0.0, 0.0, 0.0))
     make(folder, 'v14_format6', 4, 6, 60, (0.001, 0.002, 0.0005), (654321.5, 5432100.25, -50.0),
          extra=2, vlrs=[wkt_vlr, extra_bytes], crs=wkt)
-    make(folder, 'v14_format7', 4, 7, 25, (1e-7, 1e-7, 0.01), (14.5, 50.0, 0.0), vlrs=[keys, wkt_vlr],
-         crs=wkt)
+    make(folder, 'v14_format7', 4, 7, 25, (1e-7, 1e-7, 0.01), (14.5, 50.0, 0.0),
+         vlrs=[keys, wkt_vlr], crs=wkt)
     make(folder, 'v14_format8', 4, 8, 25, (0.01, 0.01, 0.01), (0.0, 0.0, 0.0))
     make(folder, 'v14_format10', 4, 10, 25, (0.001, 0.001, 0.001), (500000.0, 0.0, 0.0),
          evlrs=[evlr('LASF_Projection', 2112, wkt.encode() + b'\0')], crs=wkt)

@@ -18,16 +18,22 @@ const fs = require('fs');
 const path = require('path');
 const { createLazPerf } = require(path.join(__dirname, 'node_modules', 'laz-perf'));
 
+// The text of a NUL-padded or NUL-terminated field.
+function textOf(field) {
+  return Buffer.from(field).toString('latin1').replace(/\0.*$/s, '');
+}
+
+// The OGC WKT record among the variable length records, or ''.
 function wktOf(view, bytes) {
   const headerSize = view.getUint16(94, true);
   const vlrCount = view.getUint32(100, true);
   let at = headerSize;
   for (let r = 0; r < vlrCount && at + 54 <= bytes.length; ++r) {
-    const user = Buffer.from(bytes.subarray(at + 2, at + 18)).toString('latin1').replace(/\0.*$/s, '');
+    const user = textOf(bytes.subarray(at + 2, at + 18));
     const id = view.getUint16(at + 18, true);
     const length = view.getUint16(at + 20, true);
     if (user === 'LASF_Projection' && id === 2112) {
-      return Buffer.from(bytes.subarray(at + 54, at + 54 + length)).toString('latin1').replace(/\0.*$/s, '');
+      return textOf(bytes.subarray(at + 54, at + 54 + length));
     }
     at += 54 + length;
   }

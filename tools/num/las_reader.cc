@@ -32,8 +32,8 @@ constexpr std::uint64_t kLongestWkt = std::uint64_t{1} << 24;
 
 struct Crs {
   std::string wkt;
-  unsigned epsg = 0;            // from the GeoTIFF keys; 0 when none
-  bool otherGeoKeys = false;    // GeoTIFF keys without an EPSG code
+  unsigned epsg = 0;          // from the GeoTIFF keys; 0 when none
+  bool otherGeoKeys = false;  // GeoTIFF keys without an EPSG code
 };
 
 // Reads exactly `bytes` bytes, reporting a read error or a cut file (`what`
@@ -171,10 +171,11 @@ bool readEvlrs(LasSource& source, const Header& header, std::int64_t pointsEnd, 
   const std::int64_t size = source.size();
   if (header.evlrStart < static_cast<std::uint64_t>(pointsEnd) ||
       header.evlrStart > static_cast<std::uint64_t>(size)) {
-    reportError("soubor '%s': rozsirene zaznamy (EVLR) maji zacinat na bytu %llu, mimo misto za "
-                "body (%lld az %lld)",
-                shown, static_cast<unsigned long long>(header.evlrStart),
-                static_cast<long long>(pointsEnd), static_cast<long long>(size));
+    reportError(
+        "soubor '%s': rozsirene zaznamy (EVLR) maji zacinat na bytu %llu, mimo misto za "
+        "body (%lld az %lld)",
+        shown, static_cast<unsigned long long>(header.evlrStart), static_cast<long long>(pointsEnd),
+        static_cast<long long>(size));
     return false;
   }
   if (!moveTo(source, static_cast<std::int64_t>(header.evlrStart), shown, "zaznamy EVLR")) {
@@ -200,9 +201,10 @@ std::string crsText(const Crs& crs, const char* shown) {
   if (!crs.wkt.empty()) return crs.wkt;
   if (crs.epsg != 0) return "EPSG:" + std::to_string(crs.epsg);
   if (crs.otherGeoKeys) {
-    reportWarning("soubor '%s': souradnicovy system v klicich GeoTIFF neni dan kodem EPSG; "
-                  "nezachova se",
-                  shown);
+    reportWarning(
+        "soubor '%s': souradnicovy system v klicich GeoTIFF neni dan kodem EPSG; "
+        "nezachova se",
+        shown);
   }
   return {};
 }
@@ -212,7 +214,7 @@ struct RecordLayout {
   int returnMask;
   int classificationAt;
   int classificationMask;
-  int gpsTimeAt;   // -1 when the format has no GPS time
+  int gpsTimeAt;  // -1 when the format has no GPS time
 };
 
 RecordLayout layoutOf(int format) {
@@ -235,29 +237,28 @@ bool streamPoints(LasSource& source, const Header& header, const char* shown,
   const std::size_t attributeCount = layout.gpsTimeAt >= 0 ? 5 : 4;
   std::uint64_t done = 0;
   while (done < header.pointCount) {
-    const std::int64_t records =
-        static_cast<std::int64_t>(std::min<std::uint64_t>(header.pointCount - done,
-                                                          static_cast<std::uint64_t>(blockRecords)));
+    const std::int64_t records = static_cast<std::int64_t>(std::min<std::uint64_t>(
+        header.pointCount - done, static_cast<std::uint64_t>(blockRecords)));
     const std::int64_t got = source.read(block.data(), records * recordLength);
     if (got < 0) {
       reportError("nelze cist soubor '%s' (%s)", shown, describeSystemError(source.errorNumber()));
       return false;
     }
     if (got < records * recordLength) {
-      reportError("soubor '%s' je zkraceny: ma jen %llu celych bodu z %llu, ktere uvadi hlavicka",
-                  shown, static_cast<unsigned long long>(done + static_cast<std::uint64_t>(
-                                                                    got / recordLength)),
-                  static_cast<unsigned long long>(header.pointCount));
+      reportError(
+          "soubor '%s' je zkraceny: ma jen %llu celych bodu z %llu, ktere uvadi hlavicka", shown,
+          static_cast<unsigned long long>(done + static_cast<std::uint64_t>(got / recordLength)),
+          static_cast<unsigned long long>(header.pointCount));
       return false;
     }
     for (std::int64_t i = 0; i < records; ++i) {
       const unsigned char* record = block.data() + i * recordLength;
-      const double x = static_cast<double>(loadI32(record + kPointX)) * header.scale[0] +
-                       header.offset[0];
-      const double y = static_cast<double>(loadI32(record + kPointY)) * header.scale[1] +
-                       header.offset[1];
-      attributes[0] = static_cast<double>(loadI32(record + kPointZ)) * header.scale[2] +
-                      header.offset[2];
+      const double x =
+          static_cast<double>(loadI32(record + kPointX)) * header.scale[0] + header.offset[0];
+      const double y =
+          static_cast<double>(loadI32(record + kPointY)) * header.scale[1] + header.offset[1];
+      attributes[0] =
+          static_cast<double>(loadI32(record + kPointZ)) * header.scale[2] + header.offset[2];
       attributes[1] = loadU16(record + kPointIntensity);
       attributes[2] = record[kPointReturns] & layout.returnMask;
       attributes[3] = record[layout.classificationAt] & layout.classificationMask;
@@ -277,7 +278,8 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
   std::array<unsigned char, kHeaderSize14> bytes{};
   std::int64_t got = source.read(bytes.data(), kHeaderSize10);
   if (got >= kHeaderSize10) {
-    const std::int64_t more = source.read(bytes.data() + got, headerBytesToDecode(bytes.data()) - got);
+    const std::int64_t more =
+        source.read(bytes.data() + got, headerBytesToDecode(bytes.data()) - got);
     got = more < 0 ? -1 : got + more;
   }
   if (got < 0) {
@@ -297,11 +299,12 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
   if (source.seekable()) {
     const std::uint64_t room = static_cast<std::uint64_t>(source.size() - header.pointOffset);
     if (header.pointCount > room / header.recordLength) {
-      reportError("soubor '%s': hlavicka uvadi %llu bodu po %u bytech, soubor jich od bytu %u "
-                  "obsahuje jen %llu",
-                  shown, static_cast<unsigned long long>(header.pointCount), header.recordLength,
-                  static_cast<unsigned>(header.pointOffset),
-                  static_cast<unsigned long long>(room / header.recordLength));
+      reportError(
+          "soubor '%s': hlavicka uvadi %llu bodu po %u bytech, soubor jich od bytu %u "
+          "obsahuje jen %llu",
+          shown, static_cast<unsigned long long>(header.pointCount), header.recordLength,
+          static_cast<unsigned>(header.pointOffset),
+          static_cast<unsigned long long>(room / header.recordLength));
       return false;
     }
     info.count = static_cast<std::int64_t>(header.pointCount);
@@ -312,9 +315,10 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
       if (!moveTo(source, header.pointOffset, shown, "zacatkem bodu")) return false;
     }
   } else if (header.evlrCount > 0 && crs.wkt.empty() && crs.epsg == 0) {
-    reportError("soubor '%s' ma za body rozsirene zaznamy (EVLR), v nichz muze byt "
-                "souradnicovy system; jednim pruchodem je nelze precist, zadejte soubor jmenem",
-                shown);
+    reportError(
+        "soubor '%s' ma za body rozsirene zaznamy (EVLR), v nichz muze byt "
+        "souradnicovy system; jednim pruchodem je nelze precist, zadejte soubor jmenem",
+        shown);
     return false;
   }
   info.crsWkt = crsText(crs, shown);

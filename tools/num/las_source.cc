@@ -10,8 +10,7 @@
 
 namespace orvidan::num::las {
 
-LasSource::LasSource(const unsigned char* bytes, std::int64_t size)
-    : memory_(bytes), size_(size) {}
+LasSource::LasSource(const unsigned char* bytes, std::int64_t size) : memory_(bytes), size_(size) {}
 
 LasSource::LasSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
 

@@ -30,8 +30,8 @@ using namespace las;
 constexpr std::int64_t kBlockRecords = 32768;
 constexpr unsigned kWrittenPointsFormat14 = 6;
 constexpr unsigned kWrittenPointsFormat12 = 1;
-constexpr unsigned char kSingleReturn14 = 0x11;   // return 1 of 1, bits 0-3 and 4-7
-constexpr unsigned char kSingleReturn12 = 0x09;   // return 1 of 1, bits 0-2 and 3-5
+constexpr unsigned char kSingleReturn14 = 0x11;  // return 1 of 1, bits 0-3 and 4-7
+constexpr unsigned char kSingleReturn12 = 0x09;  // return 1 of 1, bits 0-2 and 3-5
 constexpr const char* kSystemText = "OTHER";
 constexpr const char* kSoftwareText = "orvidan-num";
 constexpr const char* kWktDescription = "OGC coordinate system WKT";
@@ -109,9 +109,10 @@ bool checkRecords(Axis& axis, std::int64_t count, double scale, std::vector<bool
     const double value = axis.values[i];
     const double record = recordOf(value, axis, scale);
     if (!inRecordRange(record)) {
-      reportError("bod c. %lld: souradnice %c = %.17g se pri meritku %g nevejde do 32bitoveho "
-                  "cisla LAS; zvolte hrubsi meritko (--scale)",
-                  static_cast<long long>(i + 1), axis.name, value, scale);
+      reportError(
+          "bod c. %lld: souradnice %c = %.17g se pri meritku %g nevejde do 32bitoveho "
+          "cisla LAS; zvolte hrubsi meritko (--scale)",
+          static_cast<long long>(i + 1), axis.name, value, scale);
       return false;
     }
     const double back = record * scale + axis.offset;
@@ -129,8 +130,8 @@ void storeText(unsigned char* field, const char* text, std::size_t room) {
 }
 
 std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& options,
-                                                      std::int64_t count, const Axis (&axes)[3],
-                                                      std::uint32_t vlrBytes, bool withVlr) {
+                                                     std::int64_t count, const Axis (&axes)[3],
+                                                     std::uint32_t vlrBytes, bool withVlr) {
   const bool v14 = options.minorVersion == 4;
   const int headerSize = v14 ? kHeaderSize14 : kHeaderSize10;
   std::array<unsigned char, kHeaderSize14> h{};
@@ -241,9 +242,10 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
                 wkt.size());
     return false;
   }
-  const std::vector<unsigned char> vlr = wkt.empty() ? std::vector<unsigned char>() : wktRecord(wkt);
-  const auto header = headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()),
-                                  !vlr.empty());
+  const std::vector<unsigned char> vlr =
+      wkt.empty() ? std::vector<unsigned char>() : wktRecord(wkt);
+  const auto header =
+      headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()), !vlr.empty());
   const bool v14 = options.minorVersion == 4;
   if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
   if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;

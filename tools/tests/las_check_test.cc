@@ -32,7 +32,7 @@ struct Listing {
   int format = -1;
   int length = -1;
   std::string crs;
-  std::vector<std::vector<double>> rows;   // x y z intensity return class gps (NaN: none)
+  std::vector<std::vector<double>> rows;  // x y z intensity return class gps (NaN: none)
 };
 
 Listing parseListing(const std::string& text) {
@@ -98,8 +98,8 @@ void expectSamePoints(const Listing& expected, const Listing& actual, const std:
 
 // make_las.py's files in a scratch folder, with their names.
 std::vector<std::string> independentFiles(const ScratchDir& scratch) {
-  const auto run = runProgram(PYTHON3_PROGRAM, {kCheckDir + "/make_las.py", scratch.path()},
-                              scratch.path());
+  const auto run =
+      runProgram(PYTHON3_PROGRAM, {kCheckDir + "/make_las.py", scratch.path()}, scratch.path());
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {

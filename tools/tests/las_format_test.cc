@@ -169,7 +169,7 @@ ReadResult readThroughPipe(const Bytes& bytes) {
   ::testing::internal::CaptureStderr();
   result.ok = las::readLasSource(source, "-", result.table);
   result.messages = ::testing::internal::GetCapturedStderr();
-  ::close(ends[0]);   // the writer then stops at a refused file
+  ::close(ends[0]);  // the writer then stops at a refused file
   writer.join();
   return result;
 }
@@ -202,8 +202,8 @@ TEST_P(EveryFormat, GivesScaledCoordinatesAndTheAttributesOfTheFormat) {
       EXPECT_EQ(read.table.ys[at], (-3.0 * i) * 0.02 - 2000);
       EXPECT_EQ(read.table.values[0][at], (2.0 * i) * 0.5 + 10);
       EXPECT_EQ(read.table.values[1][at], 100 + i);
-      EXPECT_EQ(read.table.values[2][at], modern ? 13 : 5);     // 0x2D, 4 or 3 bits
-      EXPECT_EQ(read.table.values[3][at], modern ? 229 : 5);    // 0xE5, 8 or 5 bits
+      EXPECT_EQ(read.table.values[2][at], modern ? 13 : 5);   // 0x2D, 4 or 3 bits
+      EXPECT_EQ(read.table.values[3][at], modern ? 229 : 5);  // 0xE5, 8 or 5 bits
       if (gps) {
         EXPECT_EQ(read.table.values[4][at], 1e9 + i + 0.25);
       }
@@ -211,15 +211,16 @@ TEST_P(EveryFormat, GivesScaledCoordinatesAndTheAttributesOfTheFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Las, EveryFormat,
-    ::testing::Values(FormatCase{0, 0}, FormatCase{0, 1}, FormatCase{1, 1}, FormatCase{2, 2},
-                      FormatCase{2, 3}, FormatCase{3, 4}, FormatCase{3, 5}, FormatCase{4, 0},
-                      FormatCase{4, 6}, FormatCase{4, 7}, FormatCase{4, 8}, FormatCase{4, 9},
-                      FormatCase{4, 10}),
-    [](const ::testing::TestParamInfo<FormatCase>& c) {
-      return "v1" + std::to_string(c.param.minor) + "_format" + std::to_string(c.param.format);
-    });
+INSTANTIATE_TEST_SUITE_P(Las, EveryFormat,
+                         ::testing::Values(FormatCase{0, 0}, FormatCase{0, 1}, FormatCase{1, 1},
+                                           FormatCase{2, 2}, FormatCase{2, 3}, FormatCase{3, 4},
+                                           FormatCase{3, 5}, FormatCase{4, 0}, FormatCase{4, 6},
+                                           FormatCase{4, 7}, FormatCase{4, 8}, FormatCase{4, 9},
+                                           FormatCase{4, 10}),
+                         [](const ::testing::TestParamInfo<FormatCase>& c) {
+                           return "v1" + std::to_string(c.param.minor) + "_format" +
+                                  std::to_string(c.param.format);
+                         });
 
 TEST(LasReader, TakesTheSixtyFourBitCountOfLas14) {
   LasFile file;
@@ -240,17 +241,31 @@ struct CrsCase {
 TEST(LasReader, TakesTheCoordinateSystemFromWktOrGeoTiffKeys) {
   const Bytes projected = geoKeys({{1024, 1}, {2048, 4326}, {3072, 5514}, {4096, 5705}});
   const std::vector<CrsCase> cases = {
-      {"wkt", {record("LASF_Projection", 2112, textData("PROJCS[\"a\"]"), false)}, {},
-       "PROJCS[\"a\"]", false},
-      {"projected key", {record("LASF_Projection", 34735, projected, false)}, {}, "EPSG:5514",
+      {"wkt",
+       {record("LASF_Projection", 2112, textData("PROJCS[\"a\"]"), false)},
+       {},
+       "PROJCS[\"a\"]",
        false},
-      {"geographic key", {record("LASF_Projection", 34735, geoKeys({{2048, 4258}}), false)}, {},
-       "EPSG:4258", false},
+      {"projected key",
+       {record("LASF_Projection", 34735, projected, false)},
+       {},
+       "EPSG:5514",
+       false},
+      {"geographic key",
+       {record("LASF_Projection", 34735, geoKeys({{2048, 4258}}), false)},
+       {},
+       "EPSG:4258",
+       false},
       {"wkt before keys",
        {record("LASF_Projection", 34735, projected, false),
         record("other", 2112, textData("not a crs"), false)},
-       {record("LASF_Projection", 2112, textData("GEOGCS[\"b\"]"), true)}, "GEOGCS[\"b\"]", false},
-      {"user defined", {record("LASF_Projection", 34735, geoKeys({{3072, 32767}}), false)}, {}, "",
+       {record("LASF_Projection", 2112, textData("GEOGCS[\"b\"]"), true)},
+       "GEOGCS[\"b\"]",
+       false},
+      {"user defined",
+       {record("LASF_Projection", 34735, geoKeys({{3072, 32767}}), false)},
+       {},
+       "",
        true},
       {"none", {record("LASF_Spec", 4, Bytes(192, 0), false)}, {}, "", false},
   };
@@ -316,10 +331,23 @@ TEST(LasReader, RefusesBrokenFilesWithAMessage) {
       {"huge count", [](Bytes& b) { putU64(b, 247, ~std::uint64_t{0}); }, "obsahuje jen 3"},
       {"point offset beyond the file", [](Bytes& b) { putU32(b, 96, 100000); }, "konci pred"},
       {"cut points", [](Bytes& b) { b.pop_back(); }, "obsahuje jen 2"},
-      {"evlr outside", [](Bytes& b) { putU64(b, 235, 1); putU32(b, 243, 1); }, "EVLR"},
-      {"evlr cut", [](Bytes& b) { putU64(b, 235, b.size()); putU32(b, 243, 1); }, "EVLR"},
+      {"evlr outside",
+       [](Bytes& b) {
+         putU64(b, 235, 1);
+         putU32(b, 243, 1);
+       },
+       "EVLR"},
+      {"evlr cut",
+       [](Bytes& b) {
+         putU64(b, 235, b.size());
+         putU32(b, 243, 1);
+       },
+       "EVLR"},
       {"laszip record",
-       [](Bytes& b) { std::memcpy(b.data() + 375 + 2, "laszip encoded\0", 16); putU16(b, 375 + 18, 22204); },
+       [](Bytes& b) {
+         std::memcpy(b.data() + 375 + 2, "laszip encoded\0", 16);
+         putU16(b, 375 + 18, 22204);
+       },
        "komprimovany LAZ"},
   };
   for (const BadCase& c : cases) {
@@ -461,21 +489,21 @@ TEST(LasWriter, WritesWhatTheReaderGivesBack) {
     EXPECT_EQ(w.rounded, 0);
     EXPECT_EQ(w.bytes[25], minor);
     EXPECT_EQ(w.bytes[104], minor == 4 ? 6 : 1);
-    EXPECT_EQ(las::loadU16(w.bytes.data() + 6), minor == 4 ? 16 : 0);   // WKT bit
+    EXPECT_EQ(las::loadU16(w.bytes.data() + 6), minor == 4 ? 16 : 0);  // WKT bit
     EXPECT_EQ(las::loadU32(w.bytes.data() + 107), minor == 4 ? 0u : 4u);
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 155), 0);            // X fits without an offset
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 163), 5432500);      // the middle of Y, whole
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 179), 655999.875);   // max X
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 187), -0.0);         // min X
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 211), 1000);         // max Z
-    EXPECT_EQ(las::loadF64(w.bytes.data() + 219), -3.25);        // min Z
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 155), 0);           // X fits without an offset
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 163), 5432500);     // the middle of Y, whole
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 179), 655999.875);  // max X
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 187), -0.0);        // min X
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 211), 1000);        // max Z
+    EXPECT_EQ(las::loadF64(w.bytes.data() + 219), -3.25);       // min Z
     const ReadResult read = readBytes(w.bytes);
     ASSERT_TRUE(read.ok) << read.messages;
     EXPECT_EQ(read.table.info.crsWkt, "PROJCS[\"S-JTSK\"]");
     EXPECT_EQ(read.table.xs, xs);
     EXPECT_EQ(read.table.ys, ys);
     EXPECT_EQ(read.table.values[0], zs);
-    EXPECT_EQ(read.table.values[2], std::vector<double>(4, 1));   // return 1 of 1
+    EXPECT_EQ(read.table.values[2], std::vector<double>(4, 1));  // return 1 of 1
   }
 }
 
@@ -489,7 +517,7 @@ TEST(LasWriter, CountsThePointsItRounds) {
   const ReadResult read = readBytes(w.bytes);
   ASSERT_TRUE(read.ok);
   EXPECT_EQ(read.table.info.crsWkt, "");
-  EXPECT_EQ(read.table.values[0], std::vector<double>(4, 0));   // no Z: 0
+  EXPECT_EQ(read.table.values[0], std::vector<double>(4, 0));  // no Z: 0
   EXPECT_EQ(read.table.xs[1], 0.1);
   EXPECT_NEAR(read.table.xs[0], 0.0005, 0.0005);
 }
