@@ -1,7 +1,8 @@
 // Writing a PointTable as one LAS file: LAS 1.4 with point format 6, or LAS
 // 1.2 with point format 1. Every coordinate is checked (finite, within the
 // 32-bit records at the scale) before the first byte goes out, so a refused
-// table writes nothing.
+// table writes nothing. Every refusal is reported here; a failing sink only
+// makes writeLas return false, its owner knowing why (OutputFile::writeError).
 //
 // The offset of an axis is 0 when every value's record fits without one: a
 // value then comes back as record * scale, rounded once. Otherwise it is the
@@ -182,7 +183,10 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], std::int64_t count, doub
                  int format, unsigned char returns) {
   const std::int64_t recordLength = kRecordSizes[format];
   HeapArray<unsigned char> block;
-  if (!block.allocate(kBlockRecords * recordLength)) return false;
+  if (!block.allocate(kBlockRecords * recordLength)) {
+    reportError("nedostatek pameti pro zapis bodu LAS");
+    return false;
+  }
   std::memset(block.data(), 0, static_cast<std::size_t>(block.size()));
   for (std::int64_t first = 0; first < count; first += kBlockRecords) {
     const std::int64_t records = std::min(kBlockRecords, count - first);
