@@ -52,6 +52,7 @@ const char* describeSystemError(int errorNumber) {
     case EROFS: return "soubor je jen pro cteni";
     case ENOMEM: return "nedostatek pameti";
     case ENAMETOOLONG: return "prilis dlouhe jmeno";
+    case ELOOP: return "prilis mnoho symbolickych odkazu";
     case EPIPE: return "druha strana roury je zavrena";
     default: return "systemova chyba";
   }
