@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 
+#include "interrupted_calls.h"
+
 namespace orvidan {
 
-int PointFileWriter::create(const char* fileName) {
-  file_ = FileDescriptor(
-      systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  return file_.isOpen() ? 0 : -1;
+Status PointFileWriter::create(const char* fileName) {
+  file_ = FileDescriptor(retryInterrupted(
+      [&] { return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }));
+  return file_.isOpen() ? Status::ok : Status::cannotCreate;
 }
 
 bool PointFileWriter::append(double x, double y) {
@@ -19,26 +21,21 @@ bool PointFileWriter::append(double x, double y) {
 }
 
 bool PointFileWriter::flush() {
-  const unsigned char* next = buffer_.data();
-  std::int64_t left = bufferedBytes_;
-  while (left > 0) {
-    const ssize_t written = systemCalls().write(file_.get(), next, static_cast<size_t>(left));
-    if (written <= 0) {
-      failed_ = true;
-      return false;
-    }
-    next += written;
-    left -= written;
-    bytesStored_ += written;
+  int errorNumber = 0;
+  const std::int64_t written = writeFully(file_.get(), buffer_.data(), bufferedBytes_, errorNumber);
+  bytesStored_ += written;
+  if (written < bufferedBytes_) {
+    failed_ = true;
+    return false;
   }
   bufferedBytes_ = 0;
   return true;
 }
 
-int PointFileWriter::finish() {
+Status PointFileWriter::finish() {
   const bool flushed = !failed_ && flush();
   const bool closed = file_.close() == 0;
-  return flushed && closed ? 0 : -1;
+  return flushed && closed ? Status::ok : Status::cannotWrite;
 }
 
 }  // namespace orvidan

@@ -1,6 +1,6 @@
 // PointFileWriter: creates an output point file and appends records to it
 // through a buffer, so that a run makes one write request per 4096 records
-// instead of two per record.
+// instead of two per record. Short and interrupted writes are repeated.
 //
 // It keeps exact account of what reached the file: recordsStored() counts the
 // whole records the system accepted, also after a failure. Once a write has
@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "orvidan/status.h"
 #include "point_record.h"
 #include "system_calls.h"
 
@@ -20,17 +21,17 @@ class PointFileWriter {
   static constexpr std::int64_t kBufferRecords = 4096;
 
   // Opens `fileName` for writing, creating it with mode 0600 when missing and
-  // emptying it when present. Returns -1, printing nothing, when it cannot.
-  int create(const char* fileName);
+  // emptying it when present. Returns Status::cannotCreate when it cannot.
+  Status create(const char* fileName);
 
   // Queues one record. Returns false when this or an earlier write request
   // failed; the file then holds recordsStored() whole records.
   // REQUIRES: create() succeeded.
   bool append(double x, double y);
 
-  // Writes what is queued and closes the file. Returns -1 when a write failed
-  // now or earlier, or when the close failed.
-  int finish();
+  // Writes what is queued and closes the file. Returns Status::cannotWrite
+  // when a write failed now or earlier, or when the close failed.
+  Status finish();
 
   std::int64_t recordsStored() const { return bytesStored_ / kRecordBytes; }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupted_calls.h"
+
 namespace orvidan::num {
 namespace {
 
@@ -108,20 +110,14 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::flush() {
-  const char* next = buffer_.data();
-  std::int64_t left = buffered_;
-  while (left > 0 && writeError_ == 0) {
-    const ssize_t written = systemCalls().write(fd_, next, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      writeError_ = written < 0 ? errno : EIO;
-      return false;
-    }
-    next += written;
-    left -= written;
+  if (writeError_ != 0) return false;
+  int errorNumber = 0;
+  if (writeFully(fd_, buffer_.data(), buffered_, errorNumber) < buffered_) {
+    writeError_ = errorNumber != 0 ? errorNumber : EIO;
+    return false;
   }
   buffered_ = 0;
-  return writeError_ == 0;
+  return true;
 }
 
 bool OutputFile::commit(int& errorNumber) {
