@@ -191,7 +191,7 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
                             shapeText(xs));
     }
     field = fieldOf(xs.shape(0));
-    const py::slice all(py::none(), py::none(), py::none());
+    const py::slice all{py::none(), py::none(), py::none()};
     copyInto(numpy, field.xs(), xs[py::make_tuple(all, 0)]);
     copyInto(numpy, field.ys(), xs[py::make_tuple(all, 1)]);
     copied = true;

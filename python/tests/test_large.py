@@ -48,23 +48,26 @@ def growth(form, labels):
     return measured["bytes_a_point"]
 
 
-# The span path adds the tracer's 36 bytes a point (24 of index, 12 of sweep)
-# and the centroids' block, about 3 at ten points a gather; a copy of the
-# coordinates on top would add 16 more, a copy of the labels 8.
-NO_COPY_LIMIT = 36 + 3 + 8
+# What a trace adds at its peak, in bytes a point, as orvidan/trace.h states
+# it: the span path's index and sweep, the labels, the move path with the
+# field it takes (16 of it the copy of an (n, 2) array). A copy of contiguous
+# arrays would show at least the move path's 40, a copy of the labels 8 more;
+# each limit lies halfway.
+SPAN_PATH = 24 + 12
+LABELS = 8
+MOVE_PATH = 40
 
 
 def test_contiguous_arrays_are_not_copied():
-    assert growth("split", labels=False) < NO_COPY_LIMIT
+    assert growth("split", labels=False) < (SPAN_PATH + MOVE_PATH) / 2
 
 
 def test_labels_are_not_copied():
-    assert growth("split", labels=True) < NO_COPY_LIMIT + 8
+    assert growth("split", labels=True) < (SPAN_PATH + MOVE_PATH) / 2 + LABELS
 
 
 def test_copy_of_an_xy_array_becomes_the_index():
-    # The move path peaks at 40 bytes a point, the copy's 16 included.
-    assert growth("xy", labels=False) < NO_COPY_LIMIT + 4
+    assert growth("xy", labels=False) < MOVE_PATH + 16 / 2
 
 
 def test_other_threads_run_while_tracing():

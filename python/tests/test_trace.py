@@ -27,13 +27,18 @@ def expected_sample_bytes():
         return f.read()
 
 
+def program_number(value):
+    """A setting as the program's command line takes it: zero only as "0"."""
+    return "0" if value == 0 else repr(value)
+
+
 def run_program(tmp_path, xy, rd, cyd):
     """The program's output file and its statistics for the field xy."""
     field = tmp_path / "field.num"
     traced = tmp_path / "traced.num"
     xy.astype("<f8").tofile(field)
     run = subprocess.run([PROGRAM, "-fic", str(field), "-foc", str(traced),
-                          "-rd", repr(rd), "-cyd", repr(cyd)],
+                          "-rd", program_number(rd), "-cyd", program_number(cyd)],
                          capture_output=True, text=True, check=True)
     return traced.read_bytes(), run.stdout
 
