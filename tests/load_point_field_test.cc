@@ -39,7 +39,7 @@ struct SizeCase {
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes"; }
 
 class LoadPointFieldSizes : public LoadPointFieldTest,
-                          public ::testing::WithParamInterface<SizeCase> {};
+                            public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(LoadPointFieldSizes, ReportsSizeAndWholeRecords) {
   const SizeCase& c = GetParam();

@@ -106,10 +106,10 @@ TEST(TraceApi, RefusesBadSettingsOnBothPathsWithoutCallingTheSink) {
     double cyd;
     Status status;
   } cases[] = {
-      {-1, 0.2, Status::badRadius},      {kNan, 0.2, Status::badRadius},
-      {kInf, 0.2, Status::badRadius},    {-kInf, 0.2, Status::badRadius},
+      {-1, 0.2, Status::badRadius},       {kNan, 0.2, Status::badRadius},
+      {kInf, 0.2, Status::badRadius},     {-kInf, 0.2, Status::badRadius},
       {-0.0001, kNan, Status::badRadius}, {1, -1, Status::badCoefficient},
-      {1, kNan, Status::badCoefficient}, {1, kInf, Status::badCoefficient},
+      {1, kNan, Status::badCoefficient},  {1, kInf, Status::badCoefficient},
   };
   const Arrays a = arraysOf(kWorkedExample);
   for (const auto& c : cases) {
@@ -314,8 +314,7 @@ Traced traceBy(bool move, const std::vector<Point>& field, double rd, double cyd
                 static_cast<long long>(s.untraced), static_cast<long long>(s.records));
   statistics += text;
   if (s.islets > 0) {
-    std::snprintf(text, sizeof text, "Nalezeno %lld ostruvku\n",
-                  static_cast<long long>(s.islets));
+    std::snprintf(text, sizeof text, "Nalezeno %lld ostruvku\n", static_cast<long long>(s.islets));
     statistics += text;
   }
   return {testing::encodePoints(records), statistics};

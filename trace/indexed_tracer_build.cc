@@ -129,9 +129,10 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
 
 // Copies the points into places_, those with an X in (X, file index) order
 // and those with a NaN X after them in file order, and resets the field the
-// coordinates came from when it is consumed. A counting pass spreads the points over at most kFirstBuckets
-// buckets of X, few enough for the scattered writes to stream through the
-// cache; each bucket is then sorted on its own.
+// coordinates came from when it is consumed. A counting pass spreads the
+// points over at most kFirstBuckets buckets of X, few enough for the
+// scattered writes to stream through the cache; each bucket is then sorted
+// on its own.
 bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField* consumed) {
   orderedCount_ = 0;
   double low = kInfinity;

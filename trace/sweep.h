@@ -69,9 +69,9 @@ class SweepObserver {
 struct SweepOutcome {
   std::int64_t recordsMade = 0;
   SweepProgress progress;
-  bool stopped = false;       // the observer refused the limits or a record
-  bool noActivePoint = false; // an extent search found every point absorbed
-  bool ungatherable = false;  // a restart gathered nothing, not even its own point
+  bool stopped = false;        // the observer refused the limits or a record
+  bool noActivePoint = false;  // an extent search found every point absorbed
+  bool ungatherable = false;   // a restart gathered nothing, not even its own point
   // Set when the sweep ended with no point left to restart at, or at a point
   // that gathers nothing, while the rightmost X still lay beyond posX + rd.
   bool intervalLeft = false;

@@ -36,8 +36,8 @@ class SinkAdapter final : public SweepObserver {
         summary_.labels[tracer_.gatheredFileIndex(k)] = record;
       }
     }
-    const Centroid centroid{x, y, record, gathered, progress.chain, progress.absorbed,
-                            progress.islets};
+    const Centroid centroid{
+        x, y, record, gathered, progress.chain, progress.absorbed, progress.islets};
     if (!sink_.centroid(centroid)) return false;
     ++summary_.records;
     if (progress.chainBegins) {
@@ -64,8 +64,8 @@ Status checkSettings(const TraceOptions& options) {
 }
 
 // Builds the index of xs, ys (consuming `field` when given) and sweeps it.
-TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys,
-                          PointField* field, const TraceOptions& options, CentroidSink& sink) {
+TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys, PointField* field,
+                          const TraceOptions& options, CentroidSink& sink) {
   TraceSummary summary;
   summary.points = static_cast<std::int64_t>(xs.size());
   if (summary.points == 0) return summary;

@@ -21,7 +21,9 @@ class PointField {
   PointField() = default;
   // A moved-from field is empty.
   PointField(PointField&& other) noexcept
-      : xs_(std::move(other.xs_)), ys_(std::move(other.ys_)), count_(std::exchange(other.count_, 0)) {}
+      : xs_(std::move(other.xs_)),
+        ys_(std::move(other.ys_)),
+        count_(std::exchange(other.count_, 0)) {}
   PointField& operator=(PointField&& other) noexcept {
     xs_ = std::move(other.xs_);
     ys_ = std::move(other.ys_);

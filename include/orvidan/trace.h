@@ -27,8 +27,8 @@
 namespace orvidan {
 
 struct TraceOptions {
-  double rd = 0.02;   // tracing radius: finite and not negative
-  double cyd = 0.2;   // Y-axis transformation coefficient: finite and not negative
+  double rd = 0.02;       // tracing radius: finite and not negative
+  double cyd = 0.2;       // Y-axis transformation coefficient: finite and not negative
   bool labels = false;    // fill TraceSummary::labels
   bool restarts = false;  // fill TraceSummary::restarts
 };
@@ -53,9 +53,9 @@ struct TraceStart {
 struct Centroid {
   double x = 0.0;
   double y = 0.0;
-  std::int64_t record = 0;    // its number, from 0, in the order made
-  std::int64_t absorbed = 0;  // points this gather absorbed (at least 1)
-  std::int64_t chain = 0;     // its chain, from 0: every restart begins a new one
+  std::int64_t record = 0;         // its number, from 0, in the order made
+  std::int64_t absorbed = 0;       // points this gather absorbed (at least 1)
+  std::int64_t chain = 0;          // its chain, from 0: every restart begins a new one
   std::int64_t absorbedSoFar = 0;  // points absorbed by this and all earlier gathers
   std::int64_t isletsSoFar = 0;    // empty gathers before this centroid
 };
@@ -85,18 +85,18 @@ struct TraceSummary {
   Status status = Status::ok;  // anything else: nothing was traced (end is notRun)
   SweepEnd end = SweepEnd::notRun;
   std::int64_t points = 0;
-  double minX = 0.0;            // the X-limits of the field, when points > 0
+  double minX = 0.0;  // the X-limits of the field, when points > 0
   double maxX = 0.0;
-  std::int64_t records = 0;     // centroids made (and passed to the sink)
-  std::int64_t untraced = 0;    // points left active
-  std::int64_t islets = 0;      // empty gathers
-  std::int64_t chains = 0;      // restarts that began a chain of centroids
+  std::int64_t records = 0;   // centroids made (and passed to the sink)
+  std::int64_t untraced = 0;  // points left active
+  std::int64_t islets = 0;    // empty gathers
+  std::int64_t chains = 0;    // restarts that began a chain of centroids
   // The sweep ended with no point left to restart at, or at a point that
   // gathers nothing, while the rightmost X still lay beyond posX + rd:
   // the interval [intervalFrom, intervalTo] was never reached.
   bool intervalLeft = false;
-  double intervalFrom = 0.0;    // posX + rd, rounded to double
-  double intervalTo = 0.0;      // the rightmost X
+  double intervalFrom = 0.0;  // posX + rd, rounded to double
+  double intervalTo = 0.0;    // the rightmost X
   // With TraceOptions::labels: for every input point, the record number of
   // the centroid that absorbed it, or -1 when it stayed untraced.
   std::vector<std::int64_t> labels;

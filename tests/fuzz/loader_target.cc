@@ -23,6 +23,7 @@
 #include "load_point_field.h"
 #include "point_record.h"
 #include "system_calls.h"
+#include "system_calls_swap.h"
 #include "fuzz_target.h"
 #include "stdout_capture.h"
 
@@ -107,16 +108,8 @@ int fakeClose(int fd) {
   return 0;
 }
 
-// Puts the fake file in place of the system for one load.
-class FakeSystem {
- public:
-  FakeSystem() {
-    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose};
-  }
-  FakeSystem(const FakeSystem&) = delete;
-  FakeSystem& operator=(const FakeSystem&) = delete;
-  ~FakeSystem() { orvidan::systemCalls() = orvidan::posixSystemCalls(); }
-};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
+                                               fakeRead, refuseWrite, fakeClose};
 
 }  // namespace
 
@@ -134,7 +127,7 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   orvidan::PointFileLoad result;
   std::string output;
   {
-    FakeSystem system;
+    const orvidan::testing::SystemCallsSwap system(kFakeSystem);
     orvidan::testing::StdoutCapture capture;
     result = orvidan::loadPointField("fuzzed.num", field);
     output = capture.take();
