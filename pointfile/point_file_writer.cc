@@ -7,28 +7,29 @@
 namespace orvidan {
 
 Status PointFileWriter::create(const char* fileName) {
-  file_ = FileDescriptor(retryInterrupted(
-      [&] { return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }));
+  file_ = FileDescriptor(retryInterrupted([&] {
+    return systemCalls().open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }));
   return file_.isOpen() ? Status::ok : Status::cannotCreate;
 }
 
 bool PointFileWriter::append(double x, double y) {
   if (failed_) return false;
-  if (bufferedBytes_ == static_cast<std::int64_t>(buffer_.size()) && !flush()) return false;
-  encodeRecord(x, y, buffer_.data() + bufferedBytes_);
-  bufferedBytes_ += kRecordBytes;
+  if (buffer_.full() && !flush()) return false;
+  buffer_.add(x, y);
   return true;
 }
 
 bool PointFileWriter::flush() {
   int errorNumber = 0;
-  const std::int64_t written = writeFully(file_.get(), buffer_.data(), bufferedBytes_, errorNumber);
+  const std::int64_t written =
+      writeFully(file_.get(), buffer_.bytes(), buffer_.byteCount(), errorNumber);
   bytesStored_ += written;
-  if (written < bufferedBytes_) {
+  if (written < buffer_.byteCount()) {
     failed_ = true;
     return false;
   }
-  bufferedBytes_ = 0;
+  buffer_.clear();
   return true;
 }
 

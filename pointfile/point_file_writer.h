@@ -7,7 +7,6 @@
 // failed, the writer stores nothing more.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "orvidan/status.h"
@@ -39,8 +38,7 @@ class PointFileWriter {
   bool flush();
 
   FileDescriptor file_;
-  std::array<unsigned char, kBufferRecords * kRecordBytes> buffer_{};
-  std::int64_t bufferedBytes_ = 0;
+  RecordBlock<kBufferRecords> buffer_;
   std::int64_t bytesStored_ = 0;
   bool failed_ = false;
 };

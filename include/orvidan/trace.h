@@ -98,7 +98,9 @@ struct TraceSummary {
   double intervalFrom = 0.0;  // posX + rd, rounded to double
   double intervalTo = 0.0;    // the rightmost X
   // With TraceOptions::labels: for every input point, the record number of
-  // the centroid that absorbed it, or -1 when it stayed untraced.
+  // the centroid that absorbed it, or -1 when it stayed untraced (so the
+  // labels of -1 number `untraced`). When the sink refused a centroid, its
+  // points, absorbed all the same, bear its number, which is `records`.
   std::vector<std::int64_t> labels;
   // With TraceOptions::restarts: the record number of the first centroid of
   // every chain, in order (so 0 first, when anything was traced).
@@ -106,18 +108,22 @@ struct TraceSummary {
 };
 
 // Traces the field of xs[i], ys[i]. The arrays are read only and must stay
-// alive and unchanged during the call; the tracer builds its own index of 24
-// bytes a point beside them, plus 12 during the sweep (plus 8 for labels), so
-// the call holds about 56 bytes a point in all with the caller's 16.
+// alive and unchanged during the call: this is what the span path costs. The
+// tracer copies them into its own index of 24 bytes a point, and adds 4 for
+// the flags and up to 8 of scratch during the sweep, up to 16 while building
+// (plus 8 for labels), so the call holds at most 56 bytes a point with the
+// caller's 16; 45.5 were measured at 10^7 uniform points.
 // Status::lengthMismatch when the spans differ in length, badRadius or
-// badCoefficient for settings the sweep refuses, noMemory when the index
-// cannot be had; an empty field traces to nothing with Status::ok.
+// badCoefficient for settings the sweep refuses (tested in that order),
+// tooManyPoints, or noMemory when the index cannot be had; an empty field
+// traces to nothing with Status::ok, without calling the sink.
 TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
                    const TraceOptions& options, CentroidSink& sink);
 
-// As above, taking the field's memory: the coordinates move into the index
-// and the field is left empty, so the call peaks at 40 bytes a point (the
-// field's 16 included) and holds 36 during the sweep.
+// As above, taking the field's memory: the field is released as soon as its
+// coordinates are in the index and is left empty on every outcome, so the
+// call peaks at 40 bytes a point (the field's 16 included; 40.3 measured at
+// 10^7 points, 48.3 with labels) and holds 36 during the sweep.
 TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink);
 
 }  // namespace orvidan
