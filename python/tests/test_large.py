@@ -15,8 +15,9 @@ import numpy as np
 import orvidan
 
 POINTS = 10_000_000
-# About ten points a gather in the unit square at cyd 0.2.
-RD = math.sqrt(10 * 0.2 / (math.pi * POINTS))
+# About forty points a gather in the unit square at cyd 0.2: few centroids,
+# so that their block (16 bytes a record) stays small beside the tracer's.
+RD = math.sqrt(40 * 0.2 / (math.pi * POINTS))
 
 # Peak resident memory added by one trace, in bytes a point, measured in a
 # fresh interpreter whose peak until then is the field itself.
@@ -44,18 +45,18 @@ def growth(form, labels):
                          env=dict(os.environ, OPENBLAS_NUM_THREADS="1"),
                          capture_output=True, text=True, check=True)
     measured = json.loads(run.stdout)
-    assert measured["records"] > POINTS // 20
+    assert measured["records"] > POINTS // 100
     return measured["bytes_a_point"]
 
 
-# What a trace adds at its peak, in bytes a point, as orvidan/trace.h states
-# it: the span path's index and sweep, the labels, the move path with the
-# field it takes (16 of it the copy of an (n, 2) array). A copy of contiguous
-# arrays would show at least the move path's 40, a copy of the labels 8 more;
-# each limit lies halfway.
-SPAN_PATH = 24 + 12
-LABELS = 8
+# What a trace adds at its peak, in bytes a point, beside the caller's arrays
+# (bench/library_memory at 10^7 points): the span path about 30, the move path
+# 40 with the field it takes, labels 8 more. A binding that copied contiguous
+# arrays into a field would show the move path's 40, one that traced a copy of
+# an (n, 2) array by span 16 + 30; each limit lies halfway.
+SPAN_PATH = 30
 MOVE_PATH = 40
+LABELS = 8
 
 
 def test_contiguous_arrays_are_not_copied():
@@ -67,7 +68,7 @@ def test_labels_are_not_copied():
 
 
 def test_copy_of_an_xy_array_becomes_the_index():
-    assert growth("xy", labels=False) < MOVE_PATH + 16 / 2
+    assert growth("xy", labels=False) < (MOVE_PATH + 16 + SPAN_PATH) / 2
 
 
 def test_other_threads_run_while_tracing():
