@@ -178,6 +178,10 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   options.cyd = cyd;
   options.labels = labels;
   options.restarts = restarts;
+  // The library checks the settings before it looks at the field, so an
+  // empty field tells whether it refuses them, before any copy is made.
+  CentroidRows sink;
+  raiseFor(orvidan::trace({}, {}, options, sink).status, options.rd, options.cyd);
 
   // Either both arrays are read in place (inX, inY) or `field` holds a copy.
   py::array inX;
@@ -216,7 +220,6 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
     }
   }
 
-  CentroidRows sink;
   orvidan::TraceSummary summary;
   {
     const py::gil_scoped_release unlocked;

@@ -58,7 +58,8 @@ def test_real_types_are_converted():
 
 
 # Under a limit on the address space just above what the process holds, the
-# tracer's index (and, for an (n, 2) array, the copy) cannot be had.
+# tracer's index (and, for an (n, 2) array, the copy) cannot be had; bad
+# settings are still told as such.
 MEMORY_SCRIPT = textwrap.dedent("""
     import resource
     import numpy as np
@@ -72,12 +73,13 @@ MEMORY_SCRIPT = textwrap.dedent("""
         size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
     soft, hard = resource.getrlimit(resource.RLIMIT_AS)
     resource.setrlimit(resource.RLIMIT_AS, (size + (16 << 20), hard))
-    for call in (lambda: orvidan.trace(x, y, 0.001), lambda: orvidan.trace(xy, rd=0.001)):
+    for call in (lambda: orvidan.trace(x, y, 0.001), lambda: orvidan.trace(xy, rd=0.001),
+                 lambda: orvidan.trace(xy, rd=-1.0)):
         try:
             call()
             print("traced")
-        except MemoryError as error:
-            print("MemoryError:", error)
+        except (MemoryError, ValueError) as error:
+            print(type(error).__name__ + ":", error)
     resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
     print("after:", orvidan.trace(x[:1000], y[:1000], 0.01).records > 0)
 """)
@@ -90,4 +92,6 @@ def test_memory_exhaustion_raises_memory_error():
     lines = run.stdout.splitlines()
     assert lines[0] == "MemoryError: orvidan.trace: not enough memory for the index of the field"
     assert lines[1] == "MemoryError: orvidan.trace: not enough memory for a copy of 2000000 points"
-    assert lines[2] == "after: True"
+    # Bad settings are told before the copy is attempted.
+    assert lines[2] == "ValueError: orvidan.trace: rd must be finite and not negative, got -1.0"
+    assert lines[3] == "after: True"

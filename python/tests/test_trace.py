@@ -220,6 +220,7 @@ def test_empty_field():
     assert result.centroids.shape == (0, 2)
     assert result.labels.shape == (0,) and result.restarts.shape == (0,)
     assert (result.points, result.records, result.min_x, result.end) == (0, 0, None, "not_run")
+    assert orvidan.trace(np.empty((0, 2)), rd=0.5).centroids.shape == (0, 2)
 
 
 def test_results_own_their_memory():
