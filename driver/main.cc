@@ -1,5 +1,6 @@
 // orvidan: thins a planar point field into the centroids of a tracing sweep.
 #include <fcntl.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,10 +18,19 @@ void occupyClosedStandardDescriptors() {
   }
 }
 
+// A file-size limit or a reader that went away must not kill the run: with
+// the signals ignored the write fails (EFBIG, EPIPE) and the run reports it
+// as any failed write, or, for the console, goes on and ends with status 0.
+void ignoreWriteSignals() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   occupyClosedStandardDescriptors();
+  ignoreWriteSignals();
   // Every line reaches a log file or pipe as it is printed, not at exit.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   return orvidan::runDriver(argc, argv);
