@@ -11,10 +11,12 @@
 // float64 under its 'safe' rule (an (n, 2) array, a strided view, float32,
 // integers, a list) is first copied into an orvidan::PointField, 16 bytes a
 // point, which the trace takes by move and reuses for its index: the copy
-// costs its time but, at the peak, only the move path's 40 bytes a point
-// against the span path's 36. Other element types raise TypeError; wrong
-// shapes, different lengths and bad rd or cyd raise ValueError; memory that
-// cannot be had raises MemoryError.
+// costs its time, and the call peaks at the move path's 40 bytes a point
+// beside the caller's array (the copy included) against about 30 in place,
+// where a copy traced by span would take 46. Other element types raise
+// TypeError; wrong shapes, different lengths and bad rd or cyd raise
+// ValueError (the settings before any copy); memory that cannot be had raises
+// MemoryError.
 //
 // Threads. The GIL is released while the field is traced, so other Python
 // threads run meanwhile; they must not change the arrays being traced until
@@ -152,18 +154,15 @@ orvidan::PointField fieldOf(std::int64_t count) {
 
 void raiseFor(orvidan::Status status, double rd, double cyd) {
   switch (status) {
-    case orvidan::Status::ok:
-      return;
+    case orvidan::Status::ok: return;
     case orvidan::Status::badRadius:
       throw py::value_error("orvidan.trace: rd must be finite and not negative, got " +
                             py::repr(py::float_(rd)).cast<std::string>());
     case orvidan::Status::badCoefficient:
       throw py::value_error("orvidan.trace: cyd must be finite and not negative, got " +
                             py::repr(py::float_(cyd)).cast<std::string>());
-    case orvidan::Status::noMemory:
-      raiseMemoryError("the index of the field");
-    default:
-      throw py::value_error(std::string("orvidan.trace: ") + orvidan::describe(status));
+    case orvidan::Status::noMemory: raiseMemoryError("the index of the field");
+    default: throw py::value_error(std::string("orvidan.trace: ") + orvidan::describe(status));
   }
 }
 
@@ -191,8 +190,9 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   const py::array xs = realArray(numpy, x, "x");
   if (y.is_none()) {
     if (xs.ndim() != 2 || xs.shape(1) != 2) {
-      throw py::value_error("orvidan.trace: without y, x must be an (n, 2) array of X, Y rows, got shape " +
-                            shapeText(xs));
+      throw py::value_error(
+          "orvidan.trace: without y, x must be an (n, 2) array of X, Y rows, got shape " +
+          shapeText(xs));
     }
     field = fieldOf(xs.shape(0));
     const py::slice all{py::none(), py::none(), py::none()};
@@ -202,12 +202,13 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   } else {
     const py::array ys = realArray(numpy, y, "y");
     if (xs.ndim() != 1 || ys.ndim() != 1) {
-      throw py::value_error(std::string("orvidan.trace: x and y must be one-dimensional, got shapes ") +
-                            shapeText(xs) + " and " + shapeText(ys));
+      throw py::value_error(
+          std::string("orvidan.trace: x and y must be one-dimensional, got shapes ") +
+          shapeText(xs) + " and " + shapeText(ys));
     }
     if (xs.shape(0) != ys.shape(0)) {
-      throw py::value_error("orvidan.trace: x and y differ in length: " + std::to_string(xs.shape(0)) +
-                            " and " + std::to_string(ys.shape(0)));
+      throw py::value_error("orvidan.trace: x and y differ in length: " +
+                            std::to_string(xs.shape(0)) + " and " + std::to_string(ys.shape(0)));
     }
     if (readableInPlace(xs) && readableInPlace(ys)) {
       inX = xs;
@@ -262,9 +263,10 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
 }
 
 std::string describeResult(const TraceResult& r) {
-  return "TraceResult(points=" + std::to_string(r.points) + ", records=" + std::to_string(r.records) +
-         ", untraced=" + std::to_string(r.untraced) + ", islets=" + std::to_string(r.islets) +
-         ", chains=" + std::to_string(r.chains) + ", min_x=" + py::repr(r.minX).cast<std::string>() +
+  return "TraceResult(points=" + std::to_string(r.points) +
+         ", records=" + std::to_string(r.records) + ", untraced=" + std::to_string(r.untraced) +
+         ", islets=" + std::to_string(r.islets) + ", chains=" + std::to_string(r.chains) +
+         ", min_x=" + py::repr(r.minX).cast<std::string>() +
          ", max_x=" + py::repr(r.maxX).cast<std::string>() + ", end='" + r.end +
          "', interval=" + py::repr(r.interval).cast<std::string>() + ")";
 }
