@@ -1,9 +1,9 @@
 #include "trace_field.h"
 
-#include <array>
 #include <cstdio>
 #include <utility>
 
+#include "heap_array.h"
 #include "load_point_field.h"
 #include "orvidan/trace.h"
 #include "point_file_writer.h"
@@ -30,10 +30,14 @@ bool reportLoad(const PointFileLoad& load) {
 // sweep when it was made. A buffered write fails only later, at a flush; the
 // run must then report what it would have reported had that very record's
 // write failed at once: the sweep stopped there, its absorbed points and
-// islets as at that record.
+// islets as at that record. Its ring and the writer's buffer are on the heap:
+// the program runs in a small stack.
 class OutputRecorder final : public CentroidSink {
  public:
   OutputRecorder(const char* fic, const char* foc) : fic_(fic), foc_(foc) {}
+
+  // Takes the memory of the ring and of the writer's buffer.
+  [[nodiscard]] bool allocate() { return progressAt_.allocate(kRing) && writer_.allocate(); }
 
   bool begin(const TraceStart& start) override {
     std::printf("Data ze souboru %s nactena\n", fic_);
@@ -48,7 +52,7 @@ class OutputRecorder final : public CentroidSink {
   }
 
   bool centroid(const Centroid& c) override {
-    progressAt_[static_cast<std::size_t>(recordsMade_ % kRing)] = c;
+    progressAt_[recordsMade_ % kRing] = Progress{c.absorbedSoFar, c.isletsSoFar};
     ++recordsMade_;
     return writer_.append(c.x, c.y) || reportFailure();
   }
@@ -61,10 +65,13 @@ class OutputRecorder final : public CentroidSink {
   // True when a write failed before every record made had reached the file.
   bool lostRecords() const { return failed_ && writer_.recordsStored() < recordsMade_; }
   std::int64_t recordsStored() const { return writer_.recordsStored(); }
-  // The first record that did not reach the file. REQUIRES: lostRecords().
-  const Centroid& firstLost() const {
-    return progressAt_[static_cast<std::size_t>(writer_.recordsStored() % kRing)];
-  }
+  // The sweep's progress at the first record that did not reach the file.
+  // REQUIRES: lostRecords().
+  struct Progress {
+    std::int64_t absorbedSoFar;
+    std::int64_t isletsSoFar;
+  };
+  const Progress& firstLost() const { return progressAt_[writer_.recordsStored() % kRing]; }
 
  private:
   // The buffer holds at most kBufferRecords records plus the one being added.
@@ -79,7 +86,7 @@ class OutputRecorder final : public CentroidSink {
   const char* fic_;
   const char* foc_;
   PointFileWriter writer_;
-  std::array<Centroid, kRing> progressAt_{};
+  HeapArray<Progress> progressAt_;
   std::int64_t recordsMade_ = 0;
   bool created_ = false;
   bool failed_ = false;
@@ -93,6 +100,10 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   if (!reportLoad(load)) return;
 
   OutputRecorder recorder(fic, foc);
+  if (!recorder.allocate()) {
+    std::puts("Chyba: nelze alokovat pamet");
+    return;
+  }
   TraceOptions options;
   options.rd = rd;
   options.cyd = cyd;

@@ -5,9 +5,14 @@
 // It keeps exact account of what reached the file: recordsStored() counts the
 // whole records the system accepted, also after a failure. Once a write has
 // failed, the writer stores nothing more.
+//
+// While the file is open the writer holds an exclusive advisory lock (flock)
+// on it, so that two runs never interleave their records in one file; the
+// buffer is on the heap, so the writer costs its owner's stack nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "orvidan/status.h"
 #include "point_record.h"
@@ -19,8 +24,13 @@ class PointFileWriter {
  public:
   static constexpr std::int64_t kBufferRecords = 4096;
 
-  // Opens `fileName` for writing, creating it with mode 0600 when missing and
-  // emptying it when present. Returns Status::cannotCreate when it cannot.
+  // Takes the buffer. Returns false when the memory cannot be had.
+  [[nodiscard]] bool allocate();
+
+  // Opens `fileName` for writing, creating it with mode 0600 when missing,
+  // locks it and then empties it. Returns Status::cannotCreate, leaving an
+  // existing file untouched, when it cannot be opened or another process
+  // holds its lock. REQUIRES: allocate() succeeded.
   Status create(const char* fileName);
 
   // Queues one record. Returns false when this or an earlier write request
@@ -38,7 +48,7 @@ class PointFileWriter {
   bool flush();
 
   FileDescriptor file_;
-  RecordBlock<kBufferRecords> buffer_;
+  std::unique_ptr<RecordBlock<kBufferRecords>> buffer_;
   std::int64_t bytesStored_ = 0;
   bool failed_ = false;
 };

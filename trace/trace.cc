@@ -17,9 +17,13 @@ bool refusedSetting(double value) { return !(value >= 0.0) || !std::isfinite(val
 // labels and restarts that the options ask for.
 class SinkAdapter final : public SweepObserver {
  public:
-  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, CentroidSink& sink,
-              TraceSummary& summary)
-      : tracer_(tracer), points_(points), sink_(sink), summary_(summary) {}
+  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, bool keepRestarts,
+              CentroidSink& sink, TraceSummary& summary)
+      : tracer_(tracer),
+        points_(points),
+        keepRestarts_(keepRestarts),
+        sink_(sink),
+        summary_(summary) {}
 
   bool limits(double minX, double maxX) override {
     summary_.minX = minX;
@@ -42,16 +46,15 @@ class SinkAdapter final : public SweepObserver {
     ++summary_.records;
     if (progress.chainBegins) {
       ++summary_.chains;
-      if (wantRestarts_) summary_.restarts.push_back(record);
+      if (keepRestarts_) summary_.restarts.push_back(record);
     }
     return true;
   }
 
-  bool wantRestarts_ = false;
-
  private:
   const IndexedTracer& tracer_;
   std::int64_t points_;
+  bool keepRestarts_;
   CentroidSink& sink_;
   TraceSummary& summary_;
 };
@@ -77,8 +80,7 @@ TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys
       summary.labels.clear();
       return summary;
     }
-    SinkAdapter adapter(tracer, summary.points, sink, summary);
-    adapter.wantRestarts_ = options.restarts;
+    SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
     const SweepOutcome outcome = sweepField(tracer, adapter, options.wholeField);
     summary.untraced = countActive(tracer.flags()) + outcome.retired;
     summary.islets = outcome.progress.islets;

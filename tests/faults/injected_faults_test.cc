@@ -30,7 +30,7 @@ struct FaultPlan {
   bool writeStallsAtEnd = false;  // ... and then return 0 instead of failing
   bool outputCloseFails = false;
   bool inputCloseFails = false;
-  int interruptions = 0;          // opens, reads and writes first fail with EINTR this often
+  int interruptions = 0;  // the first this many opens, reads and writes fail with EINTR
   int inputFd = -1;
   int outputFd = -1;
 };

@@ -60,6 +60,10 @@ int fakeOpen(const char*, int flags, mode_t) {
   return kFakeDescriptor;
 }
 
+// The loader neither cuts nor locks a file; the table needs the entries.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
+
 int fakeFstat(int fd, struct stat* status) {
   requireThat(fd == kFakeDescriptor, "fstat on the open input");
   *status = {};
@@ -109,7 +113,8 @@ int fakeClose(int fd) {
 }
 
 constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
-                                               fakeRead, refuseWrite, fakeClose};
+                                               fakeRead, refuseWrite, fakeClose,
+                                               fakeTruncate, fakeLock};
 
 }  // namespace
 

@@ -64,6 +64,11 @@ int fakeOpen(const char*, int flags, mode_t) {
   return kOutput;
 }
 
+// The output is emptied when opened and never shared, so cutting and locking
+// it always succeed.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
+
 int fakeFstat(int, struct stat* status) {
   *status = {};
   status->st_mode = S_IFREG | 0600;
@@ -111,7 +116,8 @@ int fakeClose(int fd) {
 }
 
 constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
-                                               fakeRead, fakeWrite, fakeClose};
+                                               fakeRead, fakeWrite, fakeClose,
+                                               fakeTruncate, fakeLock};
 
 std::string fieldFrom(const std::uint8_t* data, std::size_t size, bool row) {
   std::string bytes;

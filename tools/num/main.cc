@@ -1,5 +1,6 @@
 // orvidan-num: imports, exports, summarizes and draws the point files of
 // orvidan. Exit status 0 on success, 1 on any failure.
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -7,6 +8,7 @@
 #include "commands.h"
 #include "help_text.h"
 #include "messages.h"
+#include "process_guards.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ int runCommand(const orvidan::num::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvidan::guardProcess();
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
   int status = 1;
@@ -49,8 +52,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Text printed on standard output (help, version, info) must have arrived.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    orvidan::num::reportError("nelze zapsat na standardni vystup");
+  // It is held back until here unless it is longer than the stream's buffer;
+  // a write that failed earlier left no errno to tell.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int errorNumber = flushed ? 0 : errno;
+  if (!flushed || std::ferror(stdout) != 0) {
+    orvidan::num::reportError("nelze zapsat na standardni vystup (%s)",
+                              orvidan::num::describeSystemError(errorNumber));
     return 1;
   }
   return status;
