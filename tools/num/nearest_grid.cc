@@ -72,6 +72,7 @@ std::int64_t NearestGrid::slotOf(std::uint64_t key) const {
 
 std::int64_t NearestGrid::find(std::int64_t column, std::int64_t row) const {
   if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return -1;
+  if (dense_) return column * rows_ + row;
   const std::uint64_t key = static_cast<std::uint64_t>(column) << 32 | static_cast<std::uint64_t>(row);
   const std::int64_t slot = slotOf(key);
   return slotKeys_[slot] == kEmpty ? -1 : static_cast<std::int64_t>(slotCells_[slot]);
@@ -87,6 +88,24 @@ bool NearestGrid::assignCells(const PointList& points, double yScale, double sid
   if (!std::isfinite(side_)) side_ = std::numeric_limits<double>::max();
   columns_ = static_cast<std::int64_t>(std::floor(spanX / (side_ / 2))) + 1;
   rows_ = static_cast<std::int64_t>(std::floor(spanY / (side_ / 2))) + 1;
+  if (cellOf_.size() < count_ && !cellOf_.allocate(count_)) return false;
+  // A grid about as large as the field's points is kept whole, with no hash:
+  // its cells lie column after column, so neighbours are near in memory.
+  dense_ = columns_ * rows_ <= 2 * count_ + 16;
+  if (dense_) {
+    cells_ = columns_ * rows_;
+    if (cellStart_.size() < cells_ + 1 && !cellStart_.allocate(cells_ + 1)) return false;
+    std::fill(cellStart_.data(), cellStart_.data() + cells_, 0);
+    std::int64_t i = 0;
+    for (const PlanarPoint& point : points) {
+      const double y = point.y * yScale;
+      if (!finite(point.x, y)) continue;
+      const auto cell = static_cast<std::uint32_t>(columnOf(point.x) * rows_ + rowOf(y));
+      cellOf_[i++] = cell;
+      ++cellStart_[cell];
+    }
+    return true;
+  }
   std::int64_t slots = 16;
   while (slots < count_ + count_ / 2) slots *= 2;
   if (slotKeys_.size() != slots) {
@@ -94,7 +113,6 @@ bool NearestGrid::assignCells(const PointList& points, double yScale, double sid
   }
   slotMask_ = static_cast<std::uint64_t>(slots - 1);
   std::fill(slotKeys_.data(), slotKeys_.data() + slots, kEmpty);
-  if (cellOf_.size() < count_ && !cellOf_.allocate(count_)) return false;
   if (cellStart_.size() < count_ + 1 && !cellStart_.allocate(count_ + 1)) return false;
   cells_ = 0;
   std::int64_t i = 0;

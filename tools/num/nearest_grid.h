@@ -5,6 +5,9 @@
 // by a scale chosen at build, which turns the tracing ellipse into a circle)
 // in cell order; it keeps no reference to the field.
 //
+// A grid whose cells are not many more than the points keeps them all, in
+// column order, and needs no hash.
+//
 // Cost: building is a few linear passes. A search visits the cells ring by
 // ring around the query and scans their points, so it costs about the points
 // of the cells it visits: a tuned build keeps the cells of a typical point
@@ -75,6 +78,7 @@ class NearestGrid {
   std::int64_t rows_ = 1;
 
   std::int64_t count_ = 0;  // finite points
+  bool dense_ = false;      // every cell kept, column after column; no hash
   HeapArray<double> xs_;    // in cell order
   HeapArray<double> ys_;
   HeapArray<std::uint64_t> slotKeys_;  // hash of cells: column << 32 | row, or kEmpty
