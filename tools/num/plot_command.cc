@@ -6,24 +6,29 @@
 #include "plot_frame.h"
 #include "progress.h"
 #include "trace_report.h"
+#include "trace_source.h"
 #include "trace_table.h"
 #include "svg_plot.h"
 
 namespace orvidan::num {
 namespace {
 
-// plot FIELD --rd R: the field traced in memory and drawn as it was traced.
+// plot SOURCE --rd R: the field of any source the trace reads, traced in
+// memory and drawn as it was traced.
 int plotTraced(const CommandLine& line) {
   const TraceSettings& settings = line.tracing;
-  WholeInput raw;
-  PointList field;
-  if (!loadPointFile(line.files[0], true, raw, field)) return 1;
-  raw = WholeInput();
   PointTable table;
-  table.begin(SourceInfo{});
-  table.xs.reserve(static_cast<std::size_t>(field.count));
-  table.ys.reserve(static_cast<std::size_t>(field.count));
-  for (const PlanarPoint& point : field) table.point(point.x, point.y, {});
+  if (!readSourceTable(line.files[0], table)) return 1;
+  PointList field;
+  const auto points = static_cast<std::int64_t>(table.xs.size());
+  if (!field.slots.allocate(points)) {
+    reportError("nedostatek pameti pro obrazek");
+    return 1;
+  }
+  for (std::int64_t i = 0; i < points; ++i) {
+    field.slots[field.count++] = PlanarPoint{table.xs[static_cast<std::size_t>(i)],
+                                             table.ys[static_cast<std::size_t>(i)]};
+  }
   Progress progress;
   TracedTable traced;
   TraceKeeping keep;

@@ -195,6 +195,17 @@ TEST_F(TraceProgram, PlotTracesInMemoryAndDrawsWhatItDid) {
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"grid.num", "grid.svg", "traced.num"}));
 }
 
+TEST_F(TraceProgram, ReadmePicturesAreWhatTheirCommandsDraw) {
+  for (const std::string name : {"track", "area"}) {
+    const ProgramResult result = run({"plot", ORVIDAN_SOURCE "/examples/" + name + ".txt", "--rd",
+                                      "1", "--cyd", "1", "-o", "trace-" + name + ".svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(readFile(scratch.file("trace-" + name + ".svg")) ==
+                readFile(ORVIDAN_SOURCE "/docs/trace-" + name + ".svg"))
+        << name << ": run the README's command again";
+  }
+}
+
 TEST_F(TraceProgram, CommandLineMistakesAreNamed) {
   struct Case {
     std::vector<std::string> args;
