@@ -201,8 +201,6 @@ class LayerReader {
 
 }  // namespace
 
-bool haveGis() { return true; }
-
 bool readGis(const char* path, const char* layerName, PointConsumer& consumer) {
   registerGdalDrivers();
   GdalMessages messages;

@@ -104,6 +104,31 @@ std::vector<std::uint64_t> columnBits(const PointTable& table, const std::string
   return bits;
 }
 
+// Declared first: the library is loaded once per process, so a missing one
+// shows only before any other test has loaded it (ctest runs each test alone).
+TEST(GisLibrary, AMissingOneIsReportedForTheFile) {
+  ScratchDir dir;
+  const char* saved = std::getenv("ORVIDAN_NUM_GIS_LIBRARY");
+  const std::string kept = saved == nullptr ? "" : saved;
+  ::setenv("ORVIDAN_NUM_GIS_LIBRARY", dir.file("none.so").c_str(), 1);
+  PointTable table;
+  std::string err;
+  const bool read = readInto(dir.file("in.gpkg"), table, err);
+  if (saved == nullptr) {
+    ::unsetenv("ORVIDAN_NUM_GIS_LIBRARY");
+  } else {
+    ::setenv("ORVIDAN_NUM_GIS_LIBRARY", kept.c_str(), 1);
+  }
+  EXPECT_FALSE(read);
+  EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + dir.file("in.gpkg") +
+                     "': knihovnu formatu GIS nelze nacist: " + dir.file("none.so") +
+                     ": cannot open shared object file: No such file or directory\n");
+  // The next use tries again.
+  writeFile(dir.file("one.geojson"), R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [1, 2]}}]})");
+  EXPECT_TRUE(readInto(dir.file("one.geojson"), table, err)) << err;
+}
+
 struct Format {
   const char* extension;
   const char* driver;        // ogr2ogr's name of it
