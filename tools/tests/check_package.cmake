@@ -1,5 +1,6 @@
 # Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
-# checks that it holds both programs and both manual pages under /usr.
+# checks that it holds both programs and both manual pages under /usr, and
+# the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -20,4 +21,7 @@ foreach(path usr/bin/orvidan usr/bin/orvidan-num usr/share/man/man1/orvidan.1.gz
     message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
   endif()
 endforeach()
+if(GIS_LIBRARY_DIR AND NOT contents MATCHES "\\./usr/${GIS_LIBRARY_DIR}/orvidan-num-gis\\.so\n")
+  message(FATAL_ERROR "the package lacks usr/${GIS_LIBRARY_DIR}/orvidan-num-gis.so:\n${contents}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
