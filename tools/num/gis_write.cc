@@ -81,6 +81,14 @@ class LayerWriter {
         return false;
       }
       crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+      // GeoJSON names its system by an EPSG code only, and says nothing of
+      // one without; a reader then takes the points for WGS 84.
+      const char* authority = crs.GetAuthorityName(nullptr);
+      if (std::strcmp(format.driver, "GeoJSON") == 0 &&
+          (authority == nullptr || ::strcasecmp(authority, "EPSG") != 0)) {
+        reportWarning("soubor '%s': GeoJSON uchova jen souradnicovy system s kodem EPSG; "
+                      "tento system se do souboru nezapise", path_);
+      }
     }
     const auto& names = table_.info.attributes;
     for (std::size_t a = 0; a < names.size(); ++a) {

@@ -402,6 +402,21 @@ TEST(GisWrite, ReplacesAShapefileWithAllItsCompanions) {
   EXPECT_EQ(back.info.crsWkt, "");
 }
 
+TEST(GisWrite, WarnsThatGeoJsonDropsASystemWithoutAnEpsgCode) {
+  ScratchDir dir;
+  const std::string wkt = utm33Wkt();
+  const std::size_t authority = wkt.rfind(',', wkt.rfind("AUTHORITY[\"EPSG\",\"32633\"]"));
+  ASSERT_NE(authority, std::string::npos) << wkt;
+  std::string err;
+  const std::string path = dir.file("field.geojson");
+  ASSERT_TRUE(writeFrom(path, sampleTable(wkt.substr(0, authority) + "]"), err));
+  EXPECT_EQ(err, "orvidan-num: Varovani: soubor '" + path +
+                     "': GeoJSON uchova jen souradnicovy system s kodem EPSG; tento system se do "
+                     "souboru nezapise\n");
+  ASSERT_TRUE(writeFrom(path, sampleTable(wkt), err));
+  EXPECT_EQ(err, "");
+}
+
 TEST(GisWrite, RefusesAnExtensionItDoesNotWrite) {
   ScratchDir dir;
   std::string err;
