@@ -11,7 +11,8 @@
 
 namespace orvidan::num {
 
-// Registers GDAL's drivers; only the first call does anything.
+// Registers GDAL's drivers; only the first call does anything. Called within a
+// GdalMessages scope, so that what GDAL says while it loads is kept too.
 void registerGdalDrivers();
 
 class GdalMessages {

@@ -202,8 +202,8 @@ class LayerReader {
 }  // namespace
 
 bool readGis(const char* path, const char* layerName, PointConsumer& consumer) {
-  registerGdalDrivers();
   GdalMessages messages;
+  registerGdalDrivers();
   CPLStringList openOptions;
   if (isGdalCsv(path)) {
     // The spellings of the coordinate columns that orvidan-num's text import

@@ -100,9 +100,12 @@ class LayerWriter {
     }
     CPLStringList options;
     // Every double as it is: 17 significant digits in text formats, and the
-    // points in the table's order (a FlatGeobuf index would sort them).
+    // points in the table's order (a FlatGeobuf index would sort them; GDAL
+    // writes no file at all for an empty layer without one).
     if (std::strcmp(format.driver, "GeoJSON") == 0) options.SetNameValue("SIGNIFICANT_FIGURES", "17");
-    if (std::strcmp(format.driver, "FlatGeobuf") == 0) options.SetNameValue("SPATIAL_INDEX", "NO");
+    if (std::strcmp(format.driver, "FlatGeobuf") == 0 && !table_.xs.empty()) {
+      options.SetNameValue("SPATIAL_INDEX", "NO");
+    }
     OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(),
                                           table_.info.crsWkt.empty() ? nullptr : &crs,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
@@ -190,8 +193,8 @@ bool writeGis(const char* path, const PointTable& table) {
                 path);
     return false;
   }
-  registerGdalDrivers();
   GdalMessages messages;
+  registerGdalDrivers();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(format->driver);
   if (driver == nullptr) {
     reportError("soubor '%s': GDAL teto sestavy nema ovladac %s", path, format->driver);

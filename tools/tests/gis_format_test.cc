@@ -187,6 +187,24 @@ TEST_P(GisFormat, RoundTripKeepsEveryBitTheHeightsAndTheCrs) {
   EXPECT_EQ(namesIn(dir.path()), expected);
 }
 
+TEST_P(GisFormat, AnEmptyTableGivesAnEmptyLayer) {
+  ScratchDir dir;
+  const std::string path = dir.file(std::string("empty.") + GetParam().extension);
+  PointTable table;
+  SourceInfo info;
+  info.attributes = {"z", "intensity"};
+  table.begin(info);
+  std::string err;
+  ASSERT_TRUE(writeFrom(path, table, err)) << err;
+  PointTable back;
+  ASSERT_TRUE(readInto(path, back, err)) << err;
+  EXPECT_TRUE(back.xs.empty());
+  // GeoJSON has its fields and heights in its features only.
+  EXPECT_EQ(back.info.attributes, std::string(GetParam().extension) == "geojson"
+                                      ? std::vector<std::string>{}
+                                      : info.attributes);
+}
+
 // ogrinfo prints the points of every feature as "POINT Z (x y z)" with 15
 // significant digits; the figures are compared to that precision.
 TEST_P(GisFormat, GdalsOwnReaderSeesThePointsAndTheCrs) {
