@@ -168,7 +168,7 @@ class LayerReader {
         }
         return true;
       default:
-        refuse(geometry->getGeometryName(), feature.GetFID());
+        refuse(OGRGeometryTypeToName(geometry->getGeometryType()), feature.GetFID());
         return false;
     }
   }

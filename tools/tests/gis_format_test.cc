@@ -365,7 +365,7 @@ TEST(GisRead, RefusesOtherGeometryNamingTheTypeAndTheLayer) {
                      "' ma geometrii typu Line String; cist lze jen body a multibody\n");
   EXPECT_FALSE(readInto(dir.file("mixed.geojson"), table, err));
   EXPECT_EQ(err, "orvidan-num: Chyba: vrstva 'mixed' souboru '" + dir.file("mixed.geojson") +
-                     "': prvek 1 ma geometrii typu POLYGON; cist lze jen body a multibody\n");
+                     "': prvek 1 ma geometrii typu Polygon; cist lze jen body a multibody\n");
 }
 
 TEST(GisRead, ReportsAMissingFileAndOneGdalCannotRead) {
