@@ -17,14 +17,14 @@
 
 namespace {
 
-// EPSG:32633 as WKT, short of its authority codes: enough for every format.
+// EPSG:32633 as WKT, with the code that GeoJSON keeps.
 constexpr char kUtm33[] =
     "PROJCS[\"WGS 84 / UTM zone 33N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS "
     "84\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
     "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],PARAMETER["
     "\"central_meridian\",15],PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\","
     "500000],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1],AXIS[\"Easting\",EAST],AXIS["
-    "\"Northing\",NORTH]]";
+    "\"Northing\",NORTH],AUTHORITY[\"EPSG\",\"32633\"]]";
 
 class Counter final : public orvidan::num::PointConsumer {
  public:
