@@ -140,12 +140,13 @@ class IndexedTracer {
   //     operands; the sum is at least the rounded square of dx. So rd >= d
   //     gives |posX - x| <= rd / (1 - U)^3, and likewise, with two more
   //     roundings for t = (posY - y) * cyd, |posY - y| * cyd <= rd / (1 - U)^4.
-  //   - boxHalfWidth_ is the double just above rd (0 for rd 0, +infinity above
-  //     DBL_MAX): at least rd (1 + 2^-53) for a normal rd, rd + 2^-1074 for a
-  //     subnormal one, so beyond both bounds. boxHalfHeight_ is
-  //     boxHalfWidth_ / cyd in double-extended (which cannot overflow or
-  //     underflow), rounded up to a double: +infinity when that passes DBL_MAX,
-  //     or when cyd is 0 and the ellipse is a strip.
+  //   - boxHalfWidth_ is the double just above rd (0 for rd 0, +infinity for
+  //     rd DBL_MAX): at least rd (1 + 2^-53) for a normal rd, rd + 2^-1074
+  //     for a subnormal one, so beyond both bounds by far more than a few U.
+  //     boxHalfHeight_ is boxHalfWidth_ / cyd in double-extended (which cannot
+  //     overflow or underflow; its one rounding of U stays inside that margin),
+  //     rounded up to a double: +infinity when that passes DBL_MAX, or when
+  //     cyd is 0 and the ellipse is a strip.
   //   - Rounding to double is monotone: an X of an inside point is a double at
   //     or above the real posX - boxHalfWidth_, so it is at or above that
   //     bound's rounding, -infinity when it overflows; the same for the other
@@ -163,8 +164,8 @@ class IndexedTracer {
   // out in double, is below quickInsideBelow_ is inside, above
   // quickOutsideAbove_ and finite outside; every other candidate gets the
   // exact test. The window is rd^2 (1 -+ 2^-40) for rd within [1e-140,
-  // 1e140]; outside that range the quick test decides nothing. Why the quick verdicts are exact (u =
-  // 2^-53, the double rounding):
+  // 1e140]; outside that range the quick test decides nothing. Why its
+  // verdicts are the exact test's (u = 2^-53, the double rounding):
   //   - An overflow anywhere (dx, posY - y, the product by cyd, a square, the
   //     sum), or an infinite coordinate, makes s +infinity or NaN: never
   //     inside, never outside; the exact test decides. So the double-extended
@@ -175,7 +176,8 @@ class IndexedTracer {
   //     within 8.05 U of it. rd^2 and its window bounds are normal and finite
   //     in that range of rd and rounded twice each, so the window's 2^-40 rd^2
   //     (above 2^-970) covers the relative 2^-50 and the absolute 2^-1073
-  //     many times over: a verdict outside the window is the exact test's.
+  //     many times over. Subnormal and zero intermediates are thus decided
+  //     soundly too, coincident points (dx = 0) among them.
   //     Below 1e-140 the underflow term could come near the window, above
   //     1e140 rd^2 (1 + 2^-40) near overflow.
   double quickInsideBelow_ = 0.0;
