@@ -2,8 +2,10 @@
 //
 // Input layout: byte 0 picks the settings and the coordinate encoding, then
 // come the raw settings it asks for, then the points:
-//   bits 0-2: rd from kRadii, 7 = the next 8 bytes as a double;
-//   bits 3-5: cyd from kCoefficients, 7 = the next 8 bytes as a double;
+//   bits 0-2: rd from kRadii (kEdgeRadii in encoding 2), 7 = the next 8 bytes
+//             as a double;
+//   bits 3-5: cyd from kCoefficients (kEdgeCoefficients in encoding 2), 7 = the
+//             next 8 bytes as a double;
 //   bits 6-7: 0 one byte per coordinate on a grid of quarters (-32 .. 31.75),
 //             1 raw 8-byte doubles, 2 the edges: the grid with NaN,
 //             infinities, -0.0 and values at the edges of the double range
