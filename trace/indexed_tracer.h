@@ -100,7 +100,10 @@ class IndexedTracer {
   // Each step keeps the order: a subtraction and a product by a scale >= 0 are
   // rounded monotonically, an overflow gives +infinity and infinity * 0 a NaN,
   // both of which go to the last row like every value above the last cut, and
-  // the comparison keeps the conversion to an integer in range.
+  // the comparison keeps the conversion to an integer in range. The number of
+  // rows and the scale, from rd / cyd (which may overflow or underflow) and
+  // the column's Y range (which may overflow, making the scale 0), only shape
+  // the rows: any count of at least 1 and any finite scale >= 0 keep the order.
   std::int64_t rowOf(std::int64_t c, double y) const {
     const std::int64_t last = columnRowBase_[c + 1] - columnRowBase_[c] - 1;
     if (std::isnan(y)) return last;
