@@ -212,8 +212,9 @@ class FieldMaker {
     return f;
   }
   // Subnormal coordinates, alone or beside small normal ones, with subnormal
-  // or small normal radii: differences that are exact in double but lost when
-  // rounded to double-extended next to a normal value.
+  // or small normal radii: between subnormals every difference is exact,
+  // beside a normal coordinate double-extended rounds the subnormal part away,
+  // which can put a point just beyond rd on the ellipse.
   Field subnormal() {
     Field f;
     const std::int64_t n = size();
