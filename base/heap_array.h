@@ -1,6 +1,8 @@
 // HeapArray<T>: a fixed-size heap block that owns its elements and releases
 // them when it goes away. Allocation failure is reported by a return value,
 // never by an exception, so callers can print the program's own message.
+// The block comes from std::malloc, so release() can hand it to owners that
+// free it with std::free.
 // T must be trivially copyable: the block is raw storage, never constructed.
 #pragma once
 
@@ -46,6 +48,13 @@ class HeapArray {
     size_ = count;
     adviseHugePages(bytes);
     return true;
+  }
+
+  // Gives up the block without releasing it: the caller frees it with
+  // std::free. The array is then empty.
+  [[nodiscard]] T* release() {
+    size_ = 0;
+    return std::exchange(data_, nullptr);
   }
 
   void reset() {

@@ -1,6 +1,7 @@
 #include "system_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace orvidan {
@@ -8,7 +9,7 @@ namespace {
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const SystemCalls kPosix = {openFile, ::fstat, ::lseek, ::read, ::write, ::close};
+const SystemCalls kPosix = {openFile, ::fstat, ::lseek, ::read, ::write, ::close, ::ftruncate, ::flock};
 
 }  // namespace
 

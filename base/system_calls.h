@@ -16,6 +16,8 @@ struct SystemCalls {
   ssize_t (*read)(int fd, void* buffer, size_t bytes);
   ssize_t (*write)(int fd, const void* buffer, size_t bytes);
   int (*close)(int fd);
+  int (*ftruncate)(int fd, off_t length);
+  int (*flock)(int fd, int operation);
 };
 
 // The table in force for the whole process.

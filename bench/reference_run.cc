@@ -1,10 +1,10 @@
 #include "reference_run.h"
 
 #include <chrono>
-#include <cstdio>
+#include <utility>
 #include <vector>
 
-#include "load_point_set.h"
+#include "load_point_field.h"
 #include "reference_tracer.h"
 #include "sweep.h"
 
@@ -13,8 +13,8 @@ namespace {
 
 class KeepingObserver final : public SweepObserver {
  public:
-  void limits(double, double) override {}
-  bool record(double x, double y, const SweepProgress&) override {
+  bool limits(double, double) override { return true; }
+  bool record(double x, double y, std::int64_t, const SweepProgress&) override {
     records_.push_back(x);
     records_.push_back(y);
     return true;
@@ -28,15 +28,15 @@ class KeepingObserver final : public SweepObserver {
 
 double runReferenceSweep(const std::string& path, double rd, double cyd) {
   const auto start = std::chrono::steady_clock::now();
-  PointSet points;
-  // The loader prints its lines; they are not part of the measurement.
-  std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-  const bool loaded = loadPointSet(path.c_str(), points) > 0;
-  if (quiet == nullptr || !loaded) return -1.0;
+  PointField field;
+  const PointFileLoad load = loadPointField(path.c_str(), field);
+  if (load.status != Status::ok || load.count < 1) return -1.0;
   ReferenceTracer tracer;
-  if (tracer.build(points, rd, cyd) != 0) return -1.0;
+  if (tracer.build(std::as_const(field).xs(), std::as_const(field).ys(), rd, cyd) != Status::ok) {
+    return -1.0;
+  }
   KeepingObserver observer;
-  sweepField(tracer, rd, cyd, observer);
+  sweepField(tracer, observer);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "field_generator.h"
-#include "point_set.h"
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
 #include "sweep.h"
@@ -15,24 +14,25 @@ namespace {
 
 class CountingObserver final : public orvidan::SweepObserver {
  public:
-  void limits(double, double) override {}
-  bool record(double, double, const orvidan::SweepProgress&) override { return true; }
+  bool limits(double, double) override { return true; }
+  bool record(double, double, std::int64_t, const orvidan::SweepProgress&) override {
+    return true;
+  }
 };
 
-orvidan::PointSet uniformField(std::int64_t count) {
-  orvidan::PointSet points;
-  points.count = count;
-  if (!points.xs.allocate(count) || !points.ys.allocate(count) || !points.active.allocate(count)) {
-    points.count = 0;
-    return points;
-  }
+struct UniformField {
+  std::vector<double> xs;
+  std::vector<double> ys;
+};
+
+UniformField uniformField(std::int64_t count) {
+  UniformField field;
   std::mt19937_64 random(7);
   for (std::int64_t i = 0; i < count; ++i) {
-    points.xs[i] = static_cast<double>(random() >> 11) * 0x1.0p-53;
-    points.ys[i] = static_cast<double>(random() >> 11) * 0x1.0p-53;
-    points.active[i] = 1;
+    field.xs.push_back(static_cast<double>(random() >> 11) * 0x1.0p-53);
+    field.ys.push_back(static_cast<double>(random() >> 11) * 0x1.0p-53);
   }
-  return points;
+  return field;
 }
 
 template <class Tracer>
@@ -41,12 +41,14 @@ void traceUniformField(benchmark::State& state) {
   const double rd = orvidan::bench::radiusForDensity(count, 0.2, 10);
   for (auto _ : state) {
     state.PauseTiming();
-    orvidan::PointSet points = uniformField(count);
+    const UniformField field = uniformField(count);
     state.ResumeTiming();
     Tracer tracer;
-    if (tracer.build(points, rd, 0.2) != 0) state.SkipWithError("no memory");
+    if (tracer.build(field.xs, field.ys, rd, 0.2) != orvidan::Status::ok) {
+      state.SkipWithError("no memory");
+    }
     CountingObserver observer;
-    benchmark::DoNotOptimize(orvidan::sweepField(tracer, rd, 0.2, observer));
+    benchmark::DoNotOptimize(orvidan::sweepField(tracer, observer));
   }
   state.SetItemsProcessed(state.iterations() * count);
 }

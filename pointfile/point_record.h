@@ -53,4 +53,27 @@ inline void encodeRecord(double x, double y, unsigned char* record) {
   encodeCoordinate(y, record + kYOffset);
 }
 
+// RecordBlock: up to `Records` records encoded one after the other, the
+// buffer of both programs' point file writers, which hand it on whole to
+// their file and clear it. Holds its bytes inline: keep it on the heap or in
+// an object that is, for blocks of many records.
+template <std::int64_t Records>
+class RecordBlock {
+ public:
+  static constexpr std::int64_t kCapacity = Records;
+
+  bool full() const { return records_ == Records; }
+  bool empty() const { return records_ == 0; }
+  std::int64_t records() const { return records_; }
+  // REQUIRES: !full().
+  void add(double x, double y) { encodeRecord(x, y, bytes_ + records_++ * kRecordBytes); }
+  const unsigned char* bytes() const { return bytes_; }
+  std::int64_t byteCount() const { return records_ * kRecordBytes; }
+  void clear() { records_ = 0; }
+
+ private:
+  unsigned char bytes_[Records * kRecordBytes];
+  std::int64_t records_ = 0;
+};
+
 }  // namespace orvidan

@@ -290,7 +290,7 @@ Field makeField(std::uint64_t seed, std::int64_t largest) {
 // Compares the two traces of one field; returns false after reporting.
 bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
   using testing::sameBits;
-  EXPECT_EQ(got.buildResult, 0);
+  EXPECT_EQ(got.buildResult, Status::ok);
   EXPECT_TRUE(sameBits(want.minX, got.minX) && sameBits(want.maxX, got.maxX)) << "X-limits";
   EXPECT_EQ(want.records.size(), got.records.size()) << "records";
   const std::size_t common = std::min(want.records.size(), got.records.size());

@@ -1,7 +1,11 @@
 // Whole-program tests: run the built orvidan in a scratch folder and compare
 // its standard output and its output file byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -84,6 +88,64 @@ TEST_F(OrvidanRun, TracesTheWorkedExample) {
   struct stat status {};
   ASSERT_EQ(::stat(dir_.file("b.num").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// Standard output is flushed at the end of every line, also into a pipe: with
+// the output file a FIFO that nobody reads yet, the run blocks creating it,
+// and by then the lines up to "Data ze souboru ..." must have reached the
+// pipe. Only once they have does the test open the FIFO and let the run go on.
+TEST_F(OrvidanRun, EachLineReachesAPipeAsItIsPrinted) {
+  writePoints("a.num", kWorkedExample);
+  const std::string fifo = dir_.file("b.num");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    if (::chdir(dir_.path().c_str()) == 0) {
+      ::execl(ORVIDAN_PROGRAM, ORVIDAN_PROGRAM, "-fic", "a.num", "-foc", "b.num", "-rd", "1",
+              "-cyd", "0.5", static_cast<char*>(nullptr));
+    }
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  const std::string before = kBanner + parameterTable("a.num", "b.num", "1.000000", "0.500000") +
+                             sizeAndCount(80, 5) + "Data ze souboru a.num nactena\n";
+  std::string printed;
+  char buffer[4096];
+  pollfd ready{out[0], POLLIN, 0};
+  // The wait only guards against a hang when the lines never come.
+  while (printed.size() < before.size() && ::poll(&ready, 1, 30000) == 1) {
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(printed, before) << "the lines were not there while the run waited";
+  const int records = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(records, 0);
+  std::string written;
+  for (ssize_t got; (got = ::read(records, buffer, sizeof buffer)) > 0;) {
+    written.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(records);
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(out[0]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(printed, before +
+                         "Vytvoren soubor b.num\n"
+                         "X-meze bodoveho pole: 0.000000,4.000000\n"
+                         "1 bodu nebylo zapocteno\n"
+                         "Zapsano 2 bodu\n"
+                         "Nalezeno 1 ostruvku\n");
+  EXPECT_EQ(written, orvidan::testing::encodePoints({{0.25, 0.5}, {3.5, 0}}));
 }
 
 TEST_F(OrvidanRun, OutputReplacesALongerFileAndCanBeTracedAgain) {

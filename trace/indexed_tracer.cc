@@ -81,8 +81,10 @@ void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const In
   }
 }
 
-std::int64_t IndexedTracer::gather(double rd, double cyd, double posX, double posY,
-                                   double& centroidX, double& centroidY) {
+std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
+                                   double& centroidY) {
+  const double rd = rd_;
+  const double cyd = cyd_;
   // Around a position that is not finite every distance is infinite or NaN.
   if (!std::isfinite(posX) || !std::isfinite(posY) || columnCount_ == 0) return 0;
 

@@ -1,7 +1,7 @@
 // IndexedTracer: the tracing sweep's extent search and ellipse gathering in
 // near-constant time per step, giving exactly the results of ReferenceTracer.
 //
-// Design. build() moves the coordinates into one array of places, ordered so
+// Design. build() copies the coordinates into one array of places, ordered so
 // that every question is answered from a short contiguous run of it:
 //   - Points whose X is not NaN are cut into columns: runs of the X order at
 //     least rd wide and of at least eight places, so that every X of a column
@@ -32,9 +32,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "heap_array.h"
-#include "point_set.h"
+#include "orvidan/point_field.h"
+#include "orvidan/status.h"
+#include "sweep.h"
 
 namespace orvidan {
 
@@ -49,25 +52,36 @@ static_assert(sizeof(IndexedPlace) == 24);
 
 class IndexedTracer {
  public:
-  // Takes over the coordinates of `points` (points.xs and points.ys are
-  // released) and keeps its flags in points.active in the tracer's own order,
-  // so countActive over them stays valid. Indices given to and returned by the
-  // tracer are places in that order. Returns -1, printing nothing, when memory
-  // cannot be had or the field has 2^32 - 1 points or more.
-  // REQUIRES: every flag is 1; rd and cyd are finite and not negative, and
-  // gather() is called with the same rd and cyd.
-  int build(PointSet& points, double rd, double cyd);
+  // Copies the field xs[i], ys[i] into the index, with rd and cyd, every point
+  // active; its flags are then kept in the tracer's own order, so countActive
+  // over flags() stays valid. Indices given to and returned by the tracer are
+  // places in that order. When `consumed` is given it is the field the spans
+  // show, and it is reset as soon as its coordinates are in the index, so the
+  // build never holds both with its scratch. Returns Status::tooManyPoints for
+  // 2^32 - 1 points or more and Status::noMemory when memory cannot be had.
+  // REQUIRES: xs and ys have the same length; rd and cyd are finite and not
+  // negative.
+  Status build(std::span<const double> xs, std::span<const double> ys, double rd, double cyd,
+               PointField* consumed = nullptr);
 
   // As findExtent of trace/extent.h.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
 
-  // As gatherEllipseCounted of trace/ellipse.h: absorbs every active point
-  // inside the ellipse and sums them in file order.
-  std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
-                      double& centroidY);
+  // As gatherEllipseCounted of trace/ellipse.h with the tracer's rd and cyd:
+  // absorbs every active point inside the ellipse and sums them in file order.
+  std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY);
 
   double x(std::int64_t index) const { return places_[index].x; }
   double y(std::int64_t index) const { return places_[index].y; }
+  double rd() const { return rd_; }
+  std::span<const std::int32_t> flags() const {
+    return {active_, static_cast<std::size_t>(count_)};
+  }
+  // The file index of the k-th point, in file order, that the latest gather
+  // absorbed. REQUIRES: k is below what that gather returned.
+  std::uint32_t gatheredFileIndex(std::int64_t k) const {
+    return static_cast<std::uint32_t>(gathered_[k] >> 32);
+  }
 
  private:
   // Places sorted in the build's spare room at most, 24 MiB; larger runs of
@@ -80,7 +94,7 @@ class IndexedTracer {
 
   using Place = IndexedPlace;
 
-  bool placeInXOrder(PointSet& points);
+  bool placeInXOrder(const double* xs, const double* ys, PointField* consumed);
   // Columns only bound the cost: every X of a column lies below the next
   // column's first X (a cut needs a strictly greater X), so the columns
   // holding the X of [xLow, xHigh] run from the last one starting at or before
@@ -115,7 +129,10 @@ class IndexedTracer {
                 const IndexedPlace*& end) const;
   void absorb(std::int64_t gathered);
 
-  std::int32_t* active_ = nullptr;
+  double rd_ = 0.0;
+  double cyd_ = 0.0;
+  HeapArray<std::int32_t> flags_;
+  std::int32_t* active_ = nullptr;  // flags_, in the order of the places
   std::int64_t count_ = 0;
   std::int64_t orderedCount_ = 0;  // places [0, orderedCount_) have an X that is not NaN
   HeapArray<Place> places_;
@@ -200,5 +217,7 @@ class IndexedTracer {
   std::int64_t rightEnd_ = 0;
   std::int64_t rightCursor_ = 0;
 };
+
+static_assert(Tracer<IndexedTracer>);
 
 }  // namespace orvidan

@@ -98,17 +98,21 @@ bool byY(const Place& a, const Place& b) {
 
 }  // namespace
 
-int IndexedTracer::build(PointSet& points, double rd, double cyd) {
-  count_ = points.count;
-  if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return -1;
-  // Every flag is 1; dropping them while the places are sorted keeps the
-  // build's peak at 40 bytes a point. They come back at the end.
-  points.active.reset();
-  if (!placeInXOrder(points) || !cutColumns(rd) || !cutRows(rd, cyd) ||
-      !points.active.allocate(count_) || !gathered_.allocate(orderedCount_)) {
-    return -1;
+Status IndexedTracer::build(std::span<const double> xs, std::span<const double> ys, double rd,
+                            double cyd, PointField* consumed) {
+  rd_ = rd;
+  cyd_ = cyd;
+  count_ = static_cast<std::int64_t>(xs.size());
+  if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+    return Status::tooManyPoints;
   }
-  active_ = points.active.data();
+  // The flags come only after the places are sorted, which keeps the build's
+  // peak at 40 bytes a point when the field is consumed.
+  if (!placeInXOrder(xs.data(), ys.data(), consumed) || !cutColumns(rd) || !cutRows(rd, cyd) ||
+      !flags_.allocate(count_) || !gathered_.allocate(orderedCount_)) {
+    return Status::noMemory;
+  }
+  active_ = flags_.data();
   std::fill(active_, active_ + count_, 1);
 
   // The candidate box's half sides (see boxHalfWidth_ in the header).
@@ -127,17 +131,16 @@ int IndexedTracer::build(PointSet& points, double rd, double cyd) {
   rightEnd_ = orderedCount_;
   rightBegin_ = rightGroupBegin(rightEnd_);
   rightCursor_ = rightBegin_;
-  return 0;
+  return Status::ok;
 }
 
-// Moves the points into places_, those with an X in (X, file index) order and
-// those with a NaN X after them in file order, and releases the coordinate
-// arrays. A counting pass spreads the points over at most kFirstBuckets
-// buckets of X, few enough for the scattered writes to stream through the
-// cache; each bucket is then sorted on its own.
-bool IndexedTracer::placeInXOrder(PointSet& points) {
-  const double* xs = points.xs.data();
-  const double* ys = points.ys.data();
+// Copies the points into places_, those with an X in (X, file index) order
+// and those with a NaN X after them in file order, and resets the field the
+// coordinates came from when it is consumed. A counting pass spreads the
+// points over at most kFirstBuckets buckets of X, few enough for the
+// scattered writes to stream through the cache; each bucket is then sorted
+// on its own.
+bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField* consumed) {
   orderedCount_ = 0;
   double low = kInfinity;
   double high = -kInfinity;
@@ -168,8 +171,7 @@ bool IndexedTracer::placeInXOrder(PointSet& points) {
     const Place place{xs[i], ys[i], static_cast<std::uint32_t>(i), 0};
     places_[std::isnan(xs[i]) ? nanPlace++ : bucketStart[bucketOf(xs[i])]++] = place;
   }
-  points.xs.reset();
-  points.ys.reset();
+  if (consumed != nullptr) consumed->reset();
 
   std::int64_t largest = 0;
   for (std::int64_t b = 0, begin = 0; b < buckets; begin = bucketStart[b++]) {

@@ -1,14 +1,6 @@
-// The tracing sweep's control flow, shared by every way of answering its two
-// questions. A Tracer owns the field's flags and answers them:
-//
-//   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
-//       the extent search over the active points (see trace/extent.h)
-//   std::int64_t gather(double rd, double cyd, double posX, double posY,
-//                       double& centroidX, double& centroidY);
-//       the ellipse gathering (see trace/ellipse.h), returning how many
-//       points it absorbed
-//   double x(std::int64_t index), double y(std::int64_t index);
-//       the coordinates of the point an extent search named
+// The tracing sweep's rules, shared by every way of answering its two
+// questions. A tracer is built once with the field and the settings rd and
+// cyd, owns the field's flags and answers what the Tracer concept below asks.
 //
 // The sweep starts at the leftmost point, gathers, moves to each centroid and
 // gathers again; an empty gather counts an islet, renews the extent and
@@ -18,33 +10,68 @@
 // around itself: an infinite coordinate or a NaN).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <span>
 
 #include "extended.h"
 
 namespace orvidan {
 
+// What the sweep asks of a tracer:
+//   findExtent: the extent search over the active points (see trace/extent.h)
+//   gather:     the ellipse gathering around (posX, posY) with the tracer's rd
+//               and cyd (see trace/ellipse.h), returning how many points it
+//               absorbed
+//   x, y:       the coordinates of the point an extent search named
+//   rd:         the tracing radius it was built with, for the end test
+//   flags:      the flags of every point (in the tracer's own order), for
+//               countActive
+template <class T>
+concept Tracer = requires(T& tracer, const T& view, std::int64_t& index, double& centroid,
+                          double position) {
+  { tracer.findExtent(index, index) } -> std::same_as<bool>;
+  { tracer.gather(position, position, centroid, centroid) } -> std::same_as<std::int64_t>;
+  { view.x(index) } -> std::same_as<double>;
+  { view.y(index) } -> std::same_as<double>;
+  { view.rd() } -> std::same_as<double>;
+  { view.flags() } -> std::same_as<std::span<const std::int32_t>>;
+};
+
+// The number of flags that are 1, which is the number of points still active.
+inline std::int64_t countActive(std::span<const std::int32_t> flags) {
+  std::int64_t sum = 0;
+  for (const std::int32_t flag : flags) sum += flag;
+  return sum;
+}
+
 // What the sweep has done up to and including one record.
 struct SweepProgress {
   std::int64_t absorbed = 0;  // points absorbed so far
   std::int64_t islets = 0;    // empty gathers so far
+  std::int64_t chain = 0;     // the chain of this record, from 0: each restart begins one
+  bool chainBegins = false;   // this record is the first after a restart
 };
 
 // Receives what the sweep produces, as it is produced.
 class SweepObserver {
  public:
   virtual ~SweepObserver() = default;
-  // The X-limits of the field, from the first extent search.
-  virtual void limits(double minX, double maxX) = 0;
-  // One centroid record and the progress including its gather. Returning
-  // false stops the sweep before the record is counted as made.
-  virtual bool record(double x, double y, const SweepProgress& progress) = 0;
+  // The X-limits of the field, from the first extent search. Returning false
+  // stops the sweep before its first gather.
+  virtual bool limits(double minX, double maxX) = 0;
+  // One centroid record, `gathered` the points its gather absorbed, and the
+  // progress including that gather. Returning false stops the sweep before the
+  // record is counted as made.
+  virtual bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) = 0;
 };
 
 struct SweepOutcome {
   std::int64_t recordsMade = 0;
   SweepProgress progress;
-  bool stopped = false;  // the observer refused a record
+  bool stopped = false;        // the observer refused the limits or a record
+  bool noActivePoint = false;  // an extent search found every point absorbed
+  bool ungatherable = false;   // a restart gathered nothing, not even its own point
   // Set when the sweep ended with no point left to restart at, or at a point
   // that gathers nothing, while the rightmost X still lay beyond posX + rd.
   bool intervalLeft = false;
@@ -54,13 +81,18 @@ struct SweepOutcome {
 
 // Runs the whole sweep. REQUIRES: the field has at least one point and every
 // point is active.
-template <class Tracer>
-SweepOutcome sweepField(Tracer& tracer, double rd, double cyd, SweepObserver& observer) {
+template <Tracer T>
+SweepOutcome sweepField(T& tracer, SweepObserver& observer) {
+  const double rd = tracer.rd();
   SweepOutcome outcome;
   std::int64_t minIndex = 0;
   std::int64_t maxIndex = 0;
   tracer.findExtent(minIndex, maxIndex);
-  observer.limits(tracer.x(minIndex), tracer.x(maxIndex));
+  if (!observer.limits(tracer.x(minIndex), tracer.x(maxIndex))) {
+    outcome.stopped = true;
+    return outcome;
+  }
+  std::int64_t chains = 0;
   for (;;) {
     double posX = tracer.x(minIndex);
     double posY = tracer.y(minIndex);
@@ -68,10 +100,12 @@ SweepOutcome sweepField(Tracer& tracer, double rd, double cyd, SweepObserver& ob
     for (;;) {
       double centroidX = 0.0;
       double centroidY = 0.0;
-      const std::int64_t gathered = tracer.gather(rd, cyd, posX, posY, centroidX, centroidY);
+      const std::int64_t gathered = tracer.gather(posX, posY, centroidX, centroidY);
       if (gathered > 0) {
         outcome.progress.absorbed += gathered;
-        if (!observer.record(centroidX, centroidY, outcome.progress)) {
+        outcome.progress.chainBegins = justRestarted;
+        if (justRestarted) outcome.progress.chain = chains++;
+        if (!observer.record(centroidX, centroidY, gathered, outcome.progress)) {
           outcome.stopped = true;
           return outcome;
         }
@@ -85,6 +119,8 @@ SweepOutcome sweepField(Tracer& tracer, double rd, double cyd, SweepObserver& ob
       const bool anyActive = tracer.findExtent(minIndex, maxIndex);
       ++outcome.progress.islets;
       if (!anyActive || justRestarted) {
+        outcome.noActivePoint = !anyActive;
+        outcome.ungatherable = anyActive;
         const Extended reach = static_cast<Extended>(posX) + rd;
         if (static_cast<Extended>(tracer.x(maxIndex)) > reach) {
           outcome.intervalLeft = true;

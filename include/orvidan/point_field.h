@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "orvidan/status.h"
 
@@ -18,8 +19,17 @@ namespace orvidan {
 class PointField {
  public:
   PointField() = default;
-  PointField(PointField&&) noexcept = default;
-  PointField& operator=(PointField&&) noexcept = default;
+  // A moved-from field is empty.
+  PointField(PointField&& other) noexcept
+      : xs_(std::move(other.xs_)),
+        ys_(std::move(other.ys_)),
+        count_(std::exchange(other.count_, 0)) {}
+  PointField& operator=(PointField&& other) noexcept {
+    xs_ = std::move(other.xs_);
+    ys_ = std::move(other.ys_);
+    count_ = std::exchange(other.count_, 0);
+    return *this;
+  }
 
   // Replaces the field by one of `count` points whose coordinates are not
   // initialised. Returns Status::noMemory, leaving the field empty, when the

@@ -13,14 +13,14 @@ enum class Status {
   lengthMismatch,  // the X and Y arrays differ in length
   tooManyPoints,   // the field has 2^32 - 1 points or more
   // Resources.
-  noMemory,        // a block could not be had
+  noMemory,  // a block could not be had
   // Files.
-  cannotOpen,      // the input cannot be opened, or is a folder
-  cannotRead,      // a read failed or delivered less than the size promised
-  cannotCreate,    // the output cannot be created
-  cannotWrite,     // a write or the close of the output failed
+  cannotOpen,    // the input cannot be opened, or is a folder
+  cannotRead,    // a read failed or delivered less than the size promised
+  cannotCreate,  // the output cannot be created
+  cannotWrite,   // a write or the close of the output failed
   // The caller.
-  stopped,         // a sink asked the sweep to stop
+  stopped,  // a sink asked the sweep to stop
 };
 
 // A short English description of `status` ("ok" for Status::ok), for

@@ -27,8 +27,8 @@
 namespace orvidan {
 
 struct TraceOptions {
-  double rd = 0.02;   // tracing radius: finite and not negative
-  double cyd = 0.2;   // Y-axis transformation coefficient: finite and not negative
+  double rd = 0.02;       // tracing radius: finite and not negative
+  double cyd = 0.2;       // Y-axis transformation coefficient: finite and not negative
   bool labels = false;    // fill TraceSummary::labels
   bool restarts = false;  // fill TraceSummary::restarts
 };
@@ -53,9 +53,9 @@ struct TraceStart {
 struct Centroid {
   double x = 0.0;
   double y = 0.0;
-  std::int64_t record = 0;    // its number, from 0, in the order made
-  std::int64_t absorbed = 0;  // points this gather absorbed (at least 1)
-  std::int64_t chain = 0;     // its chain, from 0: every restart begins a new one
+  std::int64_t record = 0;         // its number, from 0, in the order made
+  std::int64_t absorbed = 0;       // points this gather absorbed (at least 1)
+  std::int64_t chain = 0;          // its chain, from 0: every restart begins a new one
   std::int64_t absorbedSoFar = 0;  // points absorbed by this and all earlier gathers
   std::int64_t isletsSoFar = 0;    // empty gathers before this centroid
 };
@@ -85,20 +85,22 @@ struct TraceSummary {
   Status status = Status::ok;  // anything else: nothing was traced (end is notRun)
   SweepEnd end = SweepEnd::notRun;
   std::int64_t points = 0;
-  double minX = 0.0;            // the X-limits of the field, when points > 0
+  double minX = 0.0;  // the X-limits of the field, when points > 0
   double maxX = 0.0;
-  std::int64_t records = 0;     // centroids made (and passed to the sink)
-  std::int64_t untraced = 0;    // points left active
-  std::int64_t islets = 0;      // empty gathers
-  std::int64_t chains = 0;      // restarts that began a chain of centroids
+  std::int64_t records = 0;   // centroids made (and passed to the sink)
+  std::int64_t untraced = 0;  // points left active
+  std::int64_t islets = 0;    // empty gathers
+  std::int64_t chains = 0;    // restarts that began a chain of centroids
   // The sweep ended with no point left to restart at, or at a point that
   // gathers nothing, while the rightmost X still lay beyond posX + rd:
   // the interval [intervalFrom, intervalTo] was never reached.
   bool intervalLeft = false;
-  double intervalFrom = 0.0;    // posX + rd, rounded to double
-  double intervalTo = 0.0;      // the rightmost X
+  double intervalFrom = 0.0;  // posX + rd, rounded to double
+  double intervalTo = 0.0;    // the rightmost X
   // With TraceOptions::labels: for every input point, the record number of
-  // the centroid that absorbed it, or -1 when it stayed untraced.
+  // the centroid that absorbed it, or -1 when it stayed untraced (so the
+  // labels of -1 number `untraced`). When the sink refused a centroid, its
+  // points, absorbed all the same, bear its number, which is `records`.
   std::vector<std::int64_t> labels;
   // With TraceOptions::restarts: the record number of the first centroid of
   // every chain, in order (so 0 first, when anything was traced).
@@ -106,18 +108,22 @@ struct TraceSummary {
 };
 
 // Traces the field of xs[i], ys[i]. The arrays are read only and must stay
-// alive and unchanged during the call; the tracer builds its own index of 24
-// bytes a point beside them, plus 12 during the sweep (plus 8 for labels), so
-// the call holds about 56 bytes a point in all with the caller's 16.
+// alive and unchanged during the call: this is what the span path costs. The
+// tracer copies them into its own index of 24 bytes a point, and adds 4 for
+// the flags and up to 8 of scratch during the sweep, up to 16 while building
+// (plus 8 for labels), so the call holds at most 56 bytes a point with the
+// caller's 16; 45.5 were measured at 10^7 uniform points.
 // Status::lengthMismatch when the spans differ in length, badRadius or
-// badCoefficient for settings the sweep refuses, noMemory when the index
-// cannot be had; an empty field traces to nothing with Status::ok.
+// badCoefficient for settings the sweep refuses (tested in that order),
+// tooManyPoints, or noMemory when the index cannot be had; an empty field
+// traces to nothing with Status::ok, without calling the sink.
 TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
                    const TraceOptions& options, CentroidSink& sink);
 
-// As above, taking the field's memory: the coordinates move into the index
-// and the field is left empty, so the call peaks at 40 bytes a point (the
-// field's 16 included) and holds 36 during the sweep.
+// As above, taking the field's memory: the field is released as soon as its
+// coordinates are in the index and is left empty on every outcome, so the
+// call peaks at 40 bytes a point (the field's 16 included; 40.3 measured at
+// 10^7 points, 48.3 with labels) and holds 36 during the sweep.
 TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink);
 
 }  // namespace orvidan

@@ -30,19 +30,30 @@ struct FaultPlan {
   bool writeStallsAtEnd = false;  // ... and then return 0 instead of failing
   bool outputCloseFails = false;
   bool inputCloseFails = false;
+  int interruptions = 0;  // the first this many opens, reads and writes fail with EINTR
   int inputFd = -1;
   int outputFd = -1;
 };
 
 FaultPlan plan;
 
+// True, with errno EINTR, while the plan still has interruptions to deliver.
+bool interrupted() {
+  if (plan.interruptions == 0) return false;
+  --plan.interruptions;
+  errno = EINTR;
+  return true;
+}
+
 int openRecording(const char* path, int flags, mode_t mode) {
+  if (interrupted()) return -1;
   const int fd = posixSystemCalls().open(path, flags, mode);
   ((flags & O_ACCMODE) == O_RDONLY ? plan.inputFd : plan.outputFd) = fd;
   return fd;
 }
 
 ssize_t readFaulty(int fd, void* buffer, size_t bytes) {
+  if (interrupted()) return -1;
   if (plan.readPiece > 0) bytes = std::min(bytes, plan.readPiece);
   if (plan.readableBytes >= 0) {
     if (plan.readableBytes == 0) {
@@ -58,6 +69,7 @@ ssize_t readFaulty(int fd, void* buffer, size_t bytes) {
 }
 
 ssize_t writeFaulty(int fd, const void* buffer, size_t bytes) {
+  if (interrupted()) return -1;
   if (plan.writableBytes >= 0) {
     if (plan.writableBytes == 0) {
       if (plan.writeStallsAtEnd) return 0;
@@ -146,6 +158,21 @@ TEST_F(InjectedFaultTest, ReadsInPiecesLoadTheWholeFile) {
         trace(kWorkedExample, 1, 0.5),
         sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") + statistics(1, 2, 1));
     EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
+  }
+}
+
+// Calls that a signal interrupts before they do anything are made again:
+// every open, read and write failing first with EINTR changes nothing.
+TEST_F(InjectedFaultTest, InterruptedCallsAreRepeated) {
+  for (const int interruptions : {1, 2, 3, 5, 8}) {
+    SCOPED_TRACE(interruptions);
+    plan.interruptions = interruptions;
+    plan.readPiece = 16;
+    EXPECT_EQ(
+        trace(kWorkedExample, 1, 0.5),
+        sizeAndCount(80, 5) + sweepOpening(fic_, foc_, "0.000000,4.000000") + statistics(1, 2, 1));
+    EXPECT_EQ(readFile(foc_), encodePoints(kWorkedExampleRecords));
+    EXPECT_EQ(plan.interruptions, 0);
   }
 }
 

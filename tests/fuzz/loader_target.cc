@@ -9,9 +9,9 @@
 //                  size was taken), 2 a read fails there, 3 the seek to the
 //                  end fails (a pipe);
 //   plan bit 5:    the open fails.
-// Checked on every input: the printed lines and the result are those of the
-// bytes and the fault, byte for byte; loaded coordinates are the file's bits;
-// the file is closed exactly once.
+// Checked on every input: the loader prints nothing; its status, size and
+// count are those of the bytes and the fault; loaded coordinates are the
+// file's bits; the file is closed exactly once.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -20,9 +20,10 @@
 #include <cstring>
 #include <string>
 
-#include "load_point_set.h"
+#include "load_point_field.h"
 #include "point_record.h"
 #include "system_calls.h"
+#include "system_calls_swap.h"
 #include "fuzz_target.h"
 #include "stdout_capture.h"
 
@@ -58,6 +59,10 @@ int fakeOpen(const char*, int flags, mode_t) {
   ++fake.opens;
   return kFakeDescriptor;
 }
+
+// The loader neither cuts nor locks a file; the table needs the entries.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
 
 int fakeFstat(int fd, struct stat* status) {
   requireThat(fd == kFakeDescriptor, "fstat on the open input");
@@ -107,23 +112,9 @@ int fakeClose(int fd) {
   return 0;
 }
 
-// Puts the fake file in place of the system for one load.
-class FakeSystem {
- public:
-  FakeSystem() {
-    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, refuseWrite, fakeClose};
-  }
-  FakeSystem(const FakeSystem&) = delete;
-  FakeSystem& operator=(const FakeSystem&) = delete;
-  ~FakeSystem() { orvidan::systemCalls() = orvidan::posixSystemCalls(); }
-};
-
-std::string expectedOutput(long long size, long long count, bool dataLost) {
-  std::string text = "Velikost souboru: " + std::to_string(size) + " bytu\n" +
-                     "Pocet bodu: " + std::to_string(count) + "\n\n";
-  if (dataLost) text += "Chyba: nelze nacist data\n";
-  return text;
-}
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
+                                               fakeRead, refuseWrite, fakeClose,
+                                               fakeTruncate, fakeLock};
 
 }  // namespace
 
@@ -137,45 +128,49 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   fake.openFails = (plan & 0x20) != 0;
   fake.faultAt = size >= 2 ? fake.size * data[1] / 255 : 0;
 
-  orvidan::PointSet points;
-  std::int64_t result = 0;
+  orvidan::PointField field;
+  orvidan::PointFileLoad result;
   std::string output;
   {
-    FakeSystem system;
+    const orvidan::testing::SystemCallsSwap system(kFakeSystem);
     orvidan::testing::StdoutCapture capture;
-    result = orvidan::loadPointSet("fuzzed.num", points);
+    result = orvidan::loadPointField("fuzzed.num", field);
     output = capture.take();
   }
   requireThat(fake.opens == fake.closes, "an opened input is closed exactly once");
+  requireThat(output.empty(), "the loader prints nothing");
 
   if (fake.openFails) {
-    requireThat(output == "Chyba: soubor nelze otevrit\n" && result == -1,
-                "an input that cannot be opened gives its message and -1");
+    requireThat(result.status == orvidan::Status::cannotOpen && result.size == 0 &&
+                    field.size() == 0,
+                "an input that cannot be opened gives cannotOpen and no field");
     return 0;
   }
   if (fake.fault == Fault::seekFails) {
-    requireThat(output == expectedOutput(-1, 0, false) && result == 0 && points.count == 0,
-                "a failed seek gives size -1, count 0 and result 0");
+    requireThat(result.status == orvidan::Status::ok && result.size == -1 && result.count == 0 &&
+                    field.size() == 0,
+                "a failed seek gives size -1, count 0 and no error");
     return 0;
   }
   const auto count = static_cast<std::int64_t>(fake.size) / orvidan::kRecordBytes;
   const std::int64_t wholeBytes = count * orvidan::kRecordBytes;
   const bool faultBeforeEnd =
       fake.fault != Fault::none && static_cast<std::int64_t>(fake.faultAt) < wholeBytes;
-  requireThat(output == expectedOutput(static_cast<long long>(fake.size), count, faultBeforeEnd),
-              "the loader prints the size and count of the bytes, and a lost read");
-  requireThat(points.count == count, "the point count is the number of whole records");
+  requireThat(result.size == static_cast<std::int64_t>(fake.size) && result.count == count,
+              "the loader gives the size and the count of whole records");
   if (faultBeforeEnd) {
-    requireThat(result == -1, "a read that cannot deliver every record gives -1");
+    requireThat(result.status == orvidan::Status::cannotRead && field.size() == 0,
+                "a read that cannot deliver every record gives cannotRead and no field");
     return 0;
   }
-  requireThat(result == wholeBytes, "the result is the bytes of the whole records");
+  requireThat(result.status == orvidan::Status::ok && field.size() == count,
+              "a whole read gives every record");
   for (std::int64_t i = 0; i < count; ++i) {
     const std::uint8_t* record = fake.bytes + i * orvidan::kRecordBytes;
-    requireThat(std::memcmp(&points.xs[i], record + orvidan::kXOffset, 8) == 0 &&
-                    std::memcmp(&points.ys[i], record + orvidan::kYOffset, 8) == 0,
+    const auto at = static_cast<std::size_t>(i);
+    requireThat(std::memcmp(&field.xs()[at], record + orvidan::kXOffset, 8) == 0 &&
+                    std::memcmp(&field.ys()[at], record + orvidan::kYOffset, 8) == 0,
                 "coordinates are the file's bits");
-    requireThat(points.active[i] == 1, "every loaded point is active");
   }
   return 0;
 }

@@ -28,6 +28,7 @@
 
 #include "point_record.h"
 #include "system_calls.h"
+#include "system_calls_swap.h"
 #include "fuzz_target.h"
 #include "stdout_capture.h"
 #include "trace_field.h"
@@ -62,6 +63,11 @@ int fakeOpen(const char*, int flags, mode_t) {
   files.output.clear();
   return kOutput;
 }
+
+// The output is emptied when opened and never shared, so cutting and locking
+// it always succeed.
+int fakeTruncate(int, off_t) { return 0; }
+int fakeLock(int, int) { return 0; }
 
 int fakeFstat(int, struct stat* status) {
   *status = {};
@@ -109,16 +115,9 @@ int fakeClose(int fd) {
   return -1;
 }
 
-// Puts the in-memory files in place of the system for one run.
-class FakeSystem {
- public:
-  FakeSystem() {
-    orvidan::systemCalls() = {fakeOpen, fakeFstat, fakeLseek, fakeRead, fakeWrite, fakeClose};
-  }
-  FakeSystem(const FakeSystem&) = delete;
-  FakeSystem& operator=(const FakeSystem&) = delete;
-  ~FakeSystem() { orvidan::systemCalls() = orvidan::posixSystemCalls(); }
-};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
+                                               fakeRead, fakeWrite, fakeClose,
+                                               fakeTruncate, fakeLock};
 
 std::string fieldFrom(const std::uint8_t* data, std::size_t size, bool row) {
   std::string bytes;
@@ -145,7 +144,7 @@ struct Run {
 };
 
 Run trace(double rd, double cyd) {
-  FakeSystem system;
+  const orvidan::testing::SystemCallsSwap system(kFakeSystem);
   orvidan::testing::StdoutCapture capture;
   orvidan::traceField("in.num", "out.num", rd, cyd);
   Run run;

@@ -32,15 +32,15 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "point_record.h"
-#include "point_set.h"
 #include "fuzz_target.h"
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
 #include "sweep.h"
-#include "trace_field.h"
+#include "trace_run.h"
 
 namespace {
 
@@ -285,13 +285,14 @@ class BoundedTracer {
     spend();
     return tracer_.findExtent(minIndex, maxIndex);
   }
-  std::int64_t gather(double rd, double cyd, double posX, double posY, double& centroidX,
-                      double& centroidY) {
+  std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY) {
     spend();
-    return tracer_.gather(rd, cyd, posX, posY, centroidX, centroidY);
+    return tracer_.gather(posX, posY, centroidX, centroidY);
   }
   double x(std::int64_t index) const { return tracer_.x(index); }
   double y(std::int64_t index) const { return tracer_.y(index); }
+  double rd() const { return tracer_.rd(); }
+  std::span<const std::int32_t> flags() const { return tracer_.flags(); }
 
  private:
   void spend() { requireThat(--budget_ >= 0, "the sweep ends"); }
@@ -300,59 +301,36 @@ class BoundedTracer {
   std::int64_t budget_;
 };
 
-class RecordCollector final : public orvidan::SweepObserver {
- public:
-  explicit RecordCollector(Trace& trace) : trace_(trace) {}
-  void limits(double minX, double maxX) override {
-    trace_.minX = minX;
-    trace_.maxX = maxX;
-  }
-  bool record(double x, double y, const orvidan::SweepProgress&) override {
-    trace_.records.push_back(x);
-    trace_.records.push_back(y);
-    return true;
-  }
-
- private:
-  Trace& trace_;
-};
-
-bool loadInto(const Field& field, orvidan::PointSet& points) {
-  const auto n = static_cast<std::int64_t>(field.xs.size());
-  points.count = n;
-  if (!points.xs.allocate(n) || !points.ys.allocate(n) || !points.active.allocate(n)) return false;
-  for (std::int64_t i = 0; i < n; ++i) {
-    points.xs[i] = field.xs[static_cast<std::size_t>(i)];
-    points.ys[i] = field.ys[static_cast<std::size_t>(i)];
-    points.active[i] = 1;
-  }
-  return true;
-}
-
 // Traces the field with the program's sweep and a fresh `Tracer`.
 template <class Tracer>
 Trace programTrace(const Field& field) {
-  orvidan::PointSet points;
-  requireThat(loadInto(field, points), "a small field fits in memory");
   Tracer tracer;
-  requireThat(tracer.build(points, field.rd, field.cyd) == 0, "a small field can be indexed");
-  Trace trace;
-  RecordCollector collector(trace);
-  BoundedTracer<Tracer> bounded(tracer, points.count);
-  const orvidan::SweepOutcome outcome =
-      orvidan::sweepField(bounded, field.rd, field.cyd, collector);
+  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd) == orvidan::Status::ok,
+              "a small field can be indexed");
+  const auto points = static_cast<std::int64_t>(field.xs.size());
+  BoundedTracer<Tracer> bounded(tracer, points);
+  orvidan::testing::TraceRun run;
+  orvidan::testing::sweepInto(bounded, run);
+  const orvidan::SweepOutcome& outcome = run.outcome;
   requireThat(!outcome.stopped, "the sweep stops only when the observer refuses");
-  requireThat(outcome.recordsMade * 2 == static_cast<std::int64_t>(trace.records.size()),
+  requireThat(outcome.recordsMade == static_cast<std::int64_t>(run.records.size()),
               "every record made reached the observer");
-  requireThat(orvidan::countActive(points.active.data(), points.count) ==
-                  points.count - outcome.progress.absorbed,
+  requireThat(run.untraced == points - outcome.progress.absorbed,
               "the points left active are the points not absorbed");
+  Trace trace;
+  trace.minX = run.minX;
+  trace.maxX = run.maxX;
+  for (const orvidan::testing::Point& p : run.records) {
+    trace.records.push_back(p.first);
+    trace.records.push_back(p.second);
+  }
   trace.absorbed = outcome.progress.absorbed;
   trace.islets = outcome.progress.islets;
   trace.intervalLeft = outcome.intervalLeft;
   trace.intervalFrom = outcome.intervalFrom;
   trace.intervalTo = outcome.intervalTo;
-  trace.active.assign(points.active.data(), points.active.data() + points.count);
+  const std::span<const std::int32_t> flags = tracer.flags();
+  trace.active.assign(flags.begin(), flags.end());
   return trace;
 }
 

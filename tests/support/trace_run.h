@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "point_set.h"
+#include "orvidan/status.h"
 #include "program_run.h"
 #include "sweep.h"
-#include "trace_field.h"
 
 namespace orvidan::testing {
 
@@ -18,9 +17,10 @@ struct TraceRun {
   double minX = 0.0;
   double maxX = 0.0;
   std::vector<Point> records;
+  std::vector<std::int64_t> gathered;  // points each record's gather absorbed
   SweepOutcome outcome;
   std::int64_t untraced = 0;
-  int buildResult = 0;
+  Status buildResult = Status::ok;
 };
 
 inline bool sameBits(double a, double b) {
@@ -30,12 +30,14 @@ inline bool sameBits(double a, double b) {
 class CollectingObserver final : public SweepObserver {
  public:
   explicit CollectingObserver(TraceRun& run) : run_(run) {}
-  void limits(double minX, double maxX) override {
+  bool limits(double minX, double maxX) override {
     run_.minX = minX;
     run_.maxX = maxX;
+    return true;
   }
-  bool record(double x, double y, const SweepProgress&) override {
+  bool record(double x, double y, std::int64_t gathered, const SweepProgress&) override {
     run_.records.emplace_back(x, y);
+    run_.gathered.push_back(gathered);
     return true;
   }
 
@@ -43,33 +45,35 @@ class CollectingObserver final : public SweepObserver {
   TraceRun& run_;
 };
 
-inline PointSet makePointSet(const std::vector<Point>& field) {
-  PointSet points;
-  points.count = static_cast<std::int64_t>(field.size());
-  if (!points.xs.allocate(points.count) || !points.ys.allocate(points.count) ||
-      !points.active.allocate(points.count)) {
-    points.count = 0;
-    return points;
+// The X and Y arrays of a field.
+struct FieldArrays {
+  explicit FieldArrays(const std::vector<Point>& field) {
+    for (const Point& p : field) {
+      xs.push_back(p.first);
+      ys.push_back(p.second);
+    }
   }
-  for (std::int64_t i = 0; i < points.count; ++i) {
-    points.xs[i] = field[static_cast<std::size_t>(i)].first;
-    points.ys[i] = field[static_cast<std::size_t>(i)].second;
-    points.active[i] = 1;
-  }
-  return points;
+  std::vector<double> xs;
+  std::vector<double> ys;
+};
+
+// Sweeps a built tracer to its end, collecting everything into `run`.
+template <Tracer T>
+void sweepInto(T& tracer, TraceRun& run) {
+  CollectingObserver observer(run);
+  run.outcome = sweepField(tracer, observer);
+  run.untraced = countActive(tracer.flags());
 }
 
-// Traces `field` (at least one point) with a fresh Tracer.
-template <class Tracer>
+// Traces `field` (at least one point) with a fresh TracerType.
+template <class TracerType>
 TraceRun traceWith(const std::vector<Point>& field, double rd, double cyd) {
   TraceRun run;
-  PointSet points = makePointSet(field);
-  Tracer tracer;
-  run.buildResult = tracer.build(points, rd, cyd);
-  if (run.buildResult != 0) return run;
-  CollectingObserver observer(run);
-  run.outcome = sweepField(tracer, rd, cyd, observer);
-  run.untraced = countActive(points.active.data(), points.count);
+  const FieldArrays arrays(field);
+  TracerType tracer;
+  run.buildResult = tracer.build(arrays.xs, arrays.ys, rd, cyd);
+  if (run.buildResult != Status::ok) return run;
+  sweepInto(tracer, run);
   return run;
 }
 

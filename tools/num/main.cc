@@ -1,6 +1,9 @@
 // orvidan-num: imports, exports, summarizes and draws the point files of
 // orvidan. Exit status 0 on success, 1 on any failure.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "command_line.h"
 #include "commands.h"
@@ -34,12 +37,31 @@ int runCommand(const orvidan::num::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f), or to a pipe whose reader
+  // has gone, then fails with EFBIG or EPIPE and is reported like any failed
+  // write, instead of ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
-  const int status = runCommand(line);
+  int status = 1;
+  try {
+    status = runCommand(line);
+  } catch (const std::bad_alloc&) {
+    // Only the commands that hold whole tables in memory let this through;
+    // their temporary files are gone with their OutputFiles by now.
+    orvidan::num::reportError("nedostatek pameti");
+    return 1;
+  }
   // Text printed on standard output (help, version, info) must have arrived.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    orvidan::num::reportError("nelze zapsat na standardni vystup");
+  // It is held back until here unless it is longer than the stream's buffer;
+  // a write that failed earlier left no errno to tell.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int errorNumber = flushed ? 0 : errno;
+  if (!flushed || std::ferror(stdout) != 0) {
+    orvidan::num::reportError("nelze zapsat na standardni vystup (%s)",
+                              orvidan::num::describeSystemError(errorNumber));
     return 1;
   }
   return status;

@@ -48,9 +48,11 @@ const char* describeSystemError(int errorNumber) {
     case ENOTDIR: return "cast cesty neni adresar";
     case ENOSPC: return "na disku neni misto";
     case EDQUOT: return "prekrocena kvota disku";
+    case EFBIG: return "prekrocena mez velikosti souboru";
     case EROFS: return "soubor je jen pro cteni";
     case ENOMEM: return "nedostatek pameti";
     case ENAMETOOLONG: return "prilis dlouhe jmeno";
+    case ELOOP: return "prilis mnoho symbolickych odkazu";
     case EPIPE: return "druha strana roury je zavrena";
     default: return "systemova chyba";
   }

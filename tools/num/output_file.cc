@@ -2,41 +2,124 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "interrupted_calls.h"
+#include "link_target.h"
+#include "signal_cleanup.h"
+
 namespace orvidan::num {
 namespace {
 
 constexpr std::int64_t kBufferBytes = 1 << 16;
-constexpr char kTemporarySuffix[] = ".tmpXXXXXX";
+// A named temporary file is ".on" and six letters in the target's folder:
+// short, so that a target of any length the system takes has one.
+constexpr char kTemporaryPrefix[] = ".on";
+constexpr std::size_t kRandomLetters = 6;
+constexpr int kNameAttempts = 100;
 
-// Copies the text `text` of `length` characters and a terminator into `to`.
-bool copyName(HeapArray<char>& to, const char* text, std::size_t length) {
-  if (!to.allocate(static_cast<std::int64_t>(length) + 1)) return false;
-  std::memcpy(to.data(), text, length);
-  to[static_cast<std::int64_t>(length)] = '\0';
-  return true;
+// Fills `letters` with kRandomLetters random letters and digits.
+void fillRandomLetters(char* letters) {
+  static constexpr char kAlphabet[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char noise[kRandomLetters];
+  if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (unsigned char& byte : noise) {
+      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+      byte = static_cast<unsigned char>(mixed >> 56);
+    }
+  }
+  for (std::size_t i = 0; i < kRandomLetters; ++i) {
+    letters[i] = kAlphabet[noise[i] % (sizeof kAlphabet - 1)];
+  }
 }
 
-// The process's file mode creation mask, which has to be set to be read.
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// Calls `make(name)` with fresh random letters at the end of `name` until it
+// succeeds or fails for another reason than an existing name. Returns its
+// result, with errno set when it failed.
+template <class Make>
+int withUniqueName(char* name, std::size_t lettersAt, Make make) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    fillRandomLetters(name + lettersAt);
+    const int result = make(name);
+    if (result >= 0 || errno != EEXIST) return result;
+  }
+  return -1;
+}
+
+// True when the open of an O_TMPFILE failed because the file system or the
+// system does not have such files, rather than for a reason of the folder.
+bool unnamedFilesUnsupported(int errorNumber) {
+  return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
+}
+
+// Gives the unnamed file `fd` the name `name`: directly where the process
+// may (AT_EMPTY_PATH needs a capability), else through /proc.
+int linkDescriptor(int fd, const char* name) {
+  if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return -1;
+  char procName[40];
+  std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, procName, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+}
+
+// Gives the new file `fd` the owner, group and permission bits of the file
+// it replaces, as far as the user may: a user who may not give the file away
+// keeps the group where possible, then the user's own.
+void keepOwnerAndMode(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  ::fchmod(fd, replaced.st_mode & 0777);
+}
+
+// Opens an unnamed scratch file for reading and writing in $TMPDIR, or /tmp,
+// which goes when it is closed. Returns -1, with errno set, when it cannot.
+int openScratchFile() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+  const int fd = systemCalls().open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || !unnamedFilesUnsupported(errno)) return fd;
+  const std::size_t length = std::strlen(folder);
+  HeapArray<char> name;
+  if (!name.allocate(static_cast<std::int64_t>(length + 1 + sizeof kTemporaryPrefix + kRandomLetters))) {
+    errno = ENOMEM;
+    return -1;
+  }
+  std::memcpy(name.data(), folder, length);
+  name[static_cast<std::int64_t>(length)] = '/';
+  std::memcpy(name.data() + length + 1, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+  const std::size_t lettersAt = length + sizeof kTemporaryPrefix;
+  name[static_cast<std::int64_t>(lettersAt + kRandomLetters)] = '\0';
+  const int named = withUniqueName(name.data(), lettersAt, [](const char* candidate) {
+    return systemCalls().open(candidate, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  });
+  if (named >= 0) ::unlink(name.data());
+  return named;
 }
 
 }  // namespace
 
 OutputFile::~OutputFile() {
-  if (temporary_.size() > 0) {
+  if (way_ == Way::named && temporary_.size() > 0) {
     file_.close();
     ::unlink(temporary_.data());
+  } else if (way_ == Way::rewrite && cleanupSlot_ >= 0) {
+    copyWholeFile(original_.get(), file_.get(), buffer_.data(),
+                  static_cast<std::size_t>(buffer_.size()));
   }
+  releaseCleanup(cleanupSlot_);
 }
 
 bool OutputFile::open(const char* path, int& errorNumber) {
@@ -49,48 +132,111 @@ bool OutputFile::open(const char* path, int& errorNumber) {
     fd_ = STDOUT_FILENO;
     return true;
   }
+  if (!resolveLinks(path, target_, errorNumber)) return false;
+  const char* target = target_.data();
   // A device, pipe or socket is written in place: renaming a file over it
   // would replace it (think of /dev/null). A folder cannot be a result.
   struct stat status {};
-  if (::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+  replaces_ = ::stat(target, &status) == 0;
+  if (replaces_ && !S_ISREG(status.st_mode)) {
     if (S_ISDIR(status.st_mode)) {
       errorNumber = EISDIR;
       return false;
     }
-    file_ = FileDescriptor(systemCalls().open(path, O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+    file_ = FileDescriptor(systemCalls().open(target, O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
     if (!file_.isOpen()) {
       errorNumber = errno;
       return false;
     }
+    way_ = Way::inPlace;
     fd_ = file_.get();
     return true;
   }
-  // The temporary file is ".NAME.tmpXXXXXX" beside the target, hidden from a
-  // plain listing while it is being written.
-  const std::size_t length = std::strlen(path);
-  const char* slash = std::strrchr(path, '/');
-  const std::size_t folder = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-  const std::size_t suffix = sizeof kTemporarySuffix - 1;
-  if (!copyName(target_, path, length) ||
-      !temporary_.allocate(static_cast<std::int64_t>(length + suffix) + 2)) {
-    temporary_.reset();
+  // A file the user may not write is not replaced, as cp would not.
+  if (replaces_ && ::faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  if (!createTemporary(errorNumber)) {
+    if (!replaces_ || errorNumber != EACCES) return false;
+    return openForRewrite(errorNumber);
+  }
+  if (replaces_) keepOwnerAndMode(fd_, status);
+  return true;
+}
+
+bool OutputFile::createTemporary(int& errorNumber) {
+  const char* target = target_.data();
+  const char* slash = std::strrchr(target, '/');
+  folderLength_ = slash == nullptr ? 0 : static_cast<std::size_t>(slash - target) + 1;
+  const std::size_t lettersAt = folderLength_ + sizeof kTemporaryPrefix - 1;
+  if (!temporary_.allocate(static_cast<std::int64_t>(lettersAt + kRandomLetters) + 1)) {
     errorNumber = ENOMEM;
     return false;
   }
+  // The folder itself, as "FOLDER/." or ".".
   char* name = temporary_.data();
-  std::memcpy(name, path, folder);
-  name[folder] = '.';
-  std::memcpy(name + folder + 1, path + folder, length - folder);
-  std::memcpy(name + length + 1, kTemporarySuffix, suffix + 1);
-  const int fd = ::mkostemp(name, O_CLOEXEC);
-  if (fd < 0) {
-    errorNumber = errno;
-    temporary_.reset();
-    return false;
+  std::memcpy(name, target, folderLength_);
+  name[folderLength_] = '.';
+  name[folderLength_ + 1] = '\0';
+  int fd = systemCalls().open(name, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    way_ = Way::unnamed;
+  } else {
+    if (!unnamedFilesUnsupported(errno)) {
+      errorNumber = errno;
+      temporary_.reset();
+      return false;
+    }
+    std::memcpy(name + folderLength_, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+    name[lettersAt + kRandomLetters] = '\0';
+    CleanupSignalsBlocked blocked;
+    fd = withUniqueName(name, lettersAt, [](const char* candidate) {
+      return systemCalls().open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+    if (fd < 0) {
+      errorNumber = errno;
+      temporary_.reset();
+      return false;
+    }
+    way_ = Way::named;
+    cleanupSlot_ = registerTemporaryName(name);
+    if (cleanupSlot_ < 0) {
+      systemCalls().close(fd);
+      ::unlink(name);
+      temporary_.reset();
+      errorNumber = ENOMEM;
+      return false;
+    }
   }
   file_ = FileDescriptor(fd);
   fd_ = fd;
-  ::fchmod(fd, 0666 & ~currentUmask());
+  return true;
+}
+
+bool OutputFile::openForRewrite(int& errorNumber) {
+  file_ = FileDescriptor(systemCalls().open(target_.data(), O_RDWR | O_CLOEXEC, 0));
+  original_ = FileDescriptor(file_.isOpen() ? openScratchFile() : -1);
+  if (!file_.isOpen() || !original_.isOpen() ||
+      !copyWholeFile(file_.get(), original_.get(), buffer_.data(),
+                     static_cast<std::size_t>(buffer_.size()))) {
+    errorNumber = errno;
+    file_.close();
+    original_.close();
+    return false;
+  }
+  CleanupSignalsBlocked blocked;
+  cleanupSlot_ = registerRewrite(file_.get(), original_.get());
+  if (cleanupSlot_ < 0 || ::ftruncate(file_.get(), 0) != 0) {
+    errorNumber = cleanupSlot_ < 0 ? ENOMEM : errno;
+    releaseCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
+    file_.close();
+    original_.close();
+    return false;
+  }
+  way_ = Way::rewrite;
+  fd_ = file_.get();
   return true;
 }
 
@@ -108,20 +254,14 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::flush() {
-  const char* next = buffer_.data();
-  std::int64_t left = buffered_;
-  while (left > 0 && writeError_ == 0) {
-    const ssize_t written = systemCalls().write(fd_, next, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      writeError_ = written < 0 ? errno : EIO;
-      return false;
-    }
-    next += written;
-    left -= written;
+  if (writeError_ != 0) return false;
+  int errorNumber = 0;
+  if (writeFully(fd_, buffer_.data(), buffered_, errorNumber) < buffered_) {
+    writeError_ = errorNumber != 0 ? errorNumber : EIO;
+    return false;
   }
   buffered_ = 0;
-  return writeError_ == 0;
+  return true;
 }
 
 bool OutputFile::commit(int& errorNumber) {
@@ -130,16 +270,74 @@ bool OutputFile::commit(int& errorNumber) {
     errorNumber = writeError_;
     return false;
   }
+  switch (way_) {
+    case Way::standardOutput:
+      return true;
+    case Way::unnamed:
+      return linkIntoPlace(errorNumber);
+    case Way::rewrite: {
+      CleanupSignalsBlocked blocked;
+      releaseCleanup(cleanupSlot_);
+      cleanupSlot_ = -1;
+      original_.close();
+      break;
+    }
+    case Way::inPlace:
+    case Way::named:
+      break;
+  }
   if (file_.close() != 0) {
     errorNumber = errno;
     return false;
   }
-  if (temporary_.size() == 0) return true;
+  if (way_ != Way::named) return true;
+  CleanupSignalsBlocked blocked;
   if (std::rename(temporary_.data(), target_.data()) != 0) {
     errorNumber = errno;
     return false;
   }
+  releaseCleanup(cleanupSlot_);
+  cleanupSlot_ = -1;
   temporary_.reset();
+  return true;
+}
+
+bool OutputFile::linkIntoPlace(int& errorNumber) {
+  // The file is whole once a close of it succeeds (some file systems report
+  // a failed write only then); a second descriptor keeps it for the link.
+  FileDescriptor kept(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  if (!kept.isOpen() || file_.close() != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  // From here the file has a name: no signal may stop the program before it
+  // is the target's.
+  CleanupSignalsBlocked blocked;
+  if (!replaces_) {
+    if (linkDescriptor(kept.get(), target_.data()) == 0) return true;
+    if (errno != EEXIST) {
+      errorNumber = errno;
+      return false;
+    }
+  }
+  // An existing target is replaced in one step: the file is linked under a
+  // hidden name beside it and renamed over it.
+  char* name = temporary_.data();
+  std::memcpy(name + folderLength_, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+  const std::size_t lettersAt = folderLength_ + sizeof kTemporaryPrefix - 1;
+  name[lettersAt + kRandomLetters] = '\0';
+  const int fd = kept.get();
+  if (withUniqueName(name, lettersAt, [fd](const char* candidate) {
+        return linkDescriptor(fd, candidate);
+      }) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  if (std::rename(name, target_.data()) != 0) {
+    errorNumber = errno;
+    ::unlink(name);
+    return false;
+  }
   return true;
 }
 

@@ -85,8 +85,10 @@ PlotFrame framePlot(const PointList& input, const PointList& trace, bool equalSc
     // Pixels per data unit, the same on both axes.
     const double scale =
         std::min(kLongestSide / 2 / halfOf(frame.x), kLongestSide / 2 / halfOf(frame.y));
-    frame.areaWidth = std::clamp(2 * halfOf(frame.x) * scale, kShortestSide, kLongestSide);
-    frame.areaHeight = std::clamp(2 * halfOf(frame.y) * scale, kShortestSide, kLongestSide);
+    // The half is scaled before it is doubled: twice the half of the widest
+    // range is past the doubles.
+    frame.areaWidth = std::clamp(2 * (halfOf(frame.x) * scale), kShortestSide, kLongestSide);
+    frame.areaHeight = std::clamp(2 * (halfOf(frame.y) * scale), kShortestSide, kLongestSide);
     frame.x = around(centreOf(frame.x), frame.areaWidth / 2 / scale);
     frame.y = around(centreOf(frame.y), frame.areaHeight / 2 / scale);
   }
@@ -99,7 +101,9 @@ PlotFrame framePlot(const PointList& input, const PointList& trace, bool equalSc
 
 AxisTicks ticksOf(const AxisRange& range) {
   AxisTicks ticks;
-  const double rough = halfOf(range) * 2 / kTargetTicks;
+  // A sixth of the width, formed from the half: the width itself of a range
+  // wider than the largest double is infinite, and its logarithm is no int.
+  const double rough = halfOf(range) / (kTargetTicks / 2);
   ticks.stepExponent = static_cast<int>(std::floor(std::log10(rough)));
   const double power = std::pow(10.0, ticks.stepExponent);
   const double fraction = rough / power;

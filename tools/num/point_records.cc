@@ -1,7 +1,5 @@
 #include "point_records.h"
 
-#include <array>
-
 #include "point_record.h"
 
 namespace orvidan::num {
@@ -24,21 +22,18 @@ bool decodePointFile(std::string_view fileBytes, PointList& points) {
 }
 
 bool writePointFile(const PointList& points, ByteSink& sink) {
-  constexpr std::int64_t kChunkRecords = 1024;
-  std::array<unsigned char, kChunkRecords * kRecordBytes> chunk{};
-  std::int64_t filled = 0;
+  RecordBlock<1024> block;
+  auto handOn = [&] {
+    const bool written = sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
+                                                     static_cast<std::size_t>(block.byteCount())));
+    block.clear();
+    return written;
+  };
   for (const PlanarPoint& point : points) {
-    encodeRecord(point.x, point.y, chunk.data() + filled * kRecordBytes);
-    if (++filled == kChunkRecords) {
-      if (!sink.write(std::string_view(reinterpret_cast<const char*>(chunk.data()),
-                                       static_cast<std::size_t>(filled * kRecordBytes)))) {
-        return false;
-      }
-      filled = 0;
-    }
+    block.add(point.x, point.y);
+    if (block.full() && !handOn()) return false;
   }
-  return sink.write(std::string_view(reinterpret_cast<const char*>(chunk.data()),
-                                     static_cast<std::size_t>(filled * kRecordBytes)));
+  return handOn();
 }
 
 }  // namespace orvidan::num

@@ -1,5 +1,6 @@
 # Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
-# checks that it holds both programs and both manual pages under /usr.
+# checks that it holds both programs, both manual pages, the library's headers
+# and package files, and the documents under /usr, with a real maintainer.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -15,9 +16,17 @@ endif()
 execute_process(COMMAND dpkg-deb --contents ${packages}
                 RESULT_VARIABLE status OUTPUT_VARIABLE contents)
 foreach(path usr/bin/orvidan usr/bin/orvidan-num usr/share/man/man1/orvidan.1.gz
-             usr/share/man/man1/orvidan-num.1.gz)
+             usr/share/man/man1/orvidan-num.1.gz usr/share/doc/orvidan/copyright
+             usr/share/doc/orvidan/LICENSE usr/share/doc/orvidan/README.md
+             usr/include/orvidan/trace.h usr/include/orvidan/point_field.h
+             usr/include/orvidan/status.h usr/lib/cmake/orvidan/orvidanConfig.cmake)
   if(NOT contents MATCHES "\\./${path}\n")
     message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
   endif()
 endforeach()
+execute_process(COMMAND dpkg-deb --field ${packages} Maintainer
+                OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT maintainer MATCHES "^ORVIDAN developers <[^@>]+@[^@>]+>$")
+  message(FATAL_ERROR "the package's maintainer is not a name and an address: ${maintainer}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -148,7 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, Ticks,
                                            TickCase{-3.1, 3.1, 2, -1, 1},
                                            TickCase{0, 25, 5, 0, 5},
                                            TickCase{1000, 1060, 10, 100, 106},
-                                           TickCase{0, 2.7e-9, 5e-10, 0, 5}));
+                                           TickCase{0, 2.7e-9, 5e-10, 0, 5},
+                                           TickCase{-1.04e308, 1.04e308, 5e307, -2, 2},
+                                           TickCase{-std::numeric_limits<double>::max(),
+                                                    std::numeric_limits<double>::max(), 1e308,
+                                                    -1, 1}));
 
 TEST(TickLabel, ShowsJustTheDecimalsOfTheStep) {
   char label[40] = {};

@@ -1,0 +1,97 @@
+// Fuzz target: the LAS reader of orvidan-num on any bytes.
+//
+// The input bytes are a LAS file in memory. Checked on every input:
+//   - reading ends, accepting or refusing the file; a refusal passes no point
+//     to a consumer that was not begun, and an accepted file gives exactly
+//     the number of points its header states, each with one value for every
+//     attribute named;
+//   - an accepted file that the writer takes (LAS 1.4, the default scale)
+//     reads back with as many points and the same coordinate system, and
+//     when the writer rounded no point, every X and Y comes back within the
+//     arithmetic noise of doubles.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats.h"
+#include "fuzz_target.h"
+#include "las_reader.h"
+
+namespace {
+
+using orvidan::fuzz::requireThat;
+using orvidan::num::PointTable;
+using orvidan::num::SourceInfo;
+
+class CheckingTable final : public orvidan::num::PointConsumer {
+ public:
+  bool begin(const SourceInfo& info) override {
+    requireThat(!begun, "begin comes once");
+    begun = true;
+    return table.begin(info);
+  }
+  bool point(double x, double y, std::span<const double> attributes) override {
+    requireThat(begun, "points follow begin");
+    requireThat(attributes.size() == table.info.attributes.size(), "one value for every attribute");
+    return table.point(x, y, attributes);
+  }
+  bool begun = false;
+  PointTable table;
+};
+
+class StringSink final : public orvidan::num::ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+bool readBytes(const unsigned char* bytes, std::size_t size, CheckingTable& consumer) {
+  orvidan::num::las::LasSource source(bytes, static_cast<std::int64_t>(size));
+  return orvidan::num::las::readLasSource(source, "fuzz.las", consumer);
+}
+
+// Whether `again` holds `before` to within what doubles alone move a value on
+// the scale's grid: a few units in the last place of the largest magnitude.
+bool sameWithinNoise(const std::vector<double>& before, const std::vector<double>& again) {
+  double largest = 0;
+  for (const double v : before) largest = std::fmax(largest, std::fabs(v));
+  const double unit = std::nextafter(largest, INFINITY) - largest;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!(std::fabs(again[i] - before[i]) <= 8 * unit)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int fuzzOne(const std::uint8_t* data, std::size_t size) {
+  CheckingTable read;
+  if (!readBytes(data, size, read)) return 0;
+  requireThat(read.begun, "an accepted file begins its consumer");
+  requireThat(read.table.info.count == static_cast<std::int64_t>(read.table.xs.size()),
+              "an accepted file gives the points its header states");
+
+  StringSink sink;
+  std::int64_t rounded = 0;
+  if (!orvidan::num::writeLas(read.table, orvidan::num::LasWriteOptions(), sink, rounded)) {
+    return 0;
+  }
+  requireThat(rounded >= 0 && rounded <= static_cast<std::int64_t>(read.table.xs.size()),
+              "the rounded points are some of the points");
+  CheckingTable again;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sink.text.data());
+  requireThat(readBytes(bytes, sink.text.size(), again), "a written file reads back");
+  requireThat(again.table.xs.size() == read.table.xs.size(), "as many points come back");
+  requireThat(again.table.info.crsWkt == read.table.info.crsWkt,
+              "the coordinate system comes back");
+  if (rounded == 0) {
+    requireThat(sameWithinNoise(read.table.xs, again.table.xs) &&
+                    sameWithinNoise(read.table.ys, again.table.ys),
+                "unrounded points come back");
+  }
+  return 0;
+}

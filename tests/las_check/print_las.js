@@ -1,0 +1,83 @@
+// Prints the points of a LAS file as laz-perf decodes them, for the LAS tests
+// of orvidan-num: a decoder that shares no code with the project's reader.
+//
+//   node print_las.js FILE.las
+//
+// laz-perf finds the points (the version's header, the point offset, the
+// point format, the record length and the count, 64-bit in LAS 1.4) and
+// hands out each record; this script applies the header's scale and offset
+// as the format defines them, X = record * scale + offset, and reads the
+// attributes from the record. Output, numbers in JavaScript's shortest form
+// that reads back to the same double:
+//   count COUNT format FORMAT length RECORD_LENGTH
+//   crs TEXT                       (the OGC WKT record, or nothing)
+//   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME    (one line a point; GPS
+//                                   time "-" where the format has none)
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { createLazPerf } = require(path.join(__dirname, 'node_modules', 'laz-perf'));
+
+// The text of a NUL-padded or NUL-terminated field.
+function textOf(field) {
+  return Buffer.from(field).toString('latin1').replace(/\0.*$/s, '');
+}
+
+// The OGC WKT record among the variable length records, or ''.
+function wktOf(view, bytes) {
+  const headerSize = view.getUint16(94, true);
+  const vlrCount = view.getUint32(100, true);
+  let at = headerSize;
+  for (let r = 0; r < vlrCount && at + 54 <= bytes.length; ++r) {
+    const user = textOf(bytes.subarray(at + 2, at + 18));
+    const id = view.getUint16(at + 18, true);
+    const length = view.getUint16(at + 20, true);
+    if (user === 'LASF_Projection' && id === 2112) {
+      return textOf(bytes.subarray(at + 54, at + 54 + length));
+    }
+    at += 54 + length;
+  }
+  return '';
+}
+
+async function main() {
+  const bytes = new Uint8Array(fs.readFileSync(process.argv[2]));
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const scale = [131, 139, 147].map((o) => view.getFloat64(o, true));
+  const offset = [155, 163, 171].map((o) => view.getFloat64(o, true));
+
+  const lazPerf = await createLazPerf();
+  const file = lazPerf._malloc(bytes.length);
+  lazPerf.HEAPU8.set(bytes, file);
+  const reader = new lazPerf.LASZip();
+  reader.open(file, bytes.length);
+  const count = reader.getCount();
+  const format = reader.getPointFormat();
+  const length = reader.getPointLength();
+  const lines = [`count ${count} format ${format} length ${length}`, `crs ${wktOf(view, bytes)}`];
+  const point = lazPerf._malloc(length);
+  for (let i = 0; i < count; ++i) {
+    reader.getPoint(point);
+    const record = new DataView(lazPerf.HEAPU8.buffer, point, length);
+    const x = record.getInt32(0, true) * scale[0] + offset[0];
+    const y = record.getInt32(4, true) * scale[1] + offset[1];
+    const z = record.getInt32(8, true) * scale[2] + offset[2];
+    const intensity = record.getUint16(12, true);
+    const modern = format >= 6;
+    const returnNumber = record.getUint8(14) & (modern ? 0x0f : 0x07);
+    const classification = modern ? record.getUint8(16) : record.getUint8(15) & 0x1f;
+    let gps = '-';
+    if (modern) gps = String(record.getFloat64(22, true));
+    else if (format !== 0 && format !== 2) gps = String(record.getFloat64(20, true));
+    lines.push(`${x} ${y} ${z} ${intensity} ${returnNumber} ${classification} ${gps}`);
+  }
+  lazPerf._free(point);
+  reader.delete();
+  lazPerf._free(file);
+  process.stdout.write(lines.join('\n') + '\n');
+}
+
+main().catch((error) => {
+  process.stderr.write(`print_las.js: ${error && error.message ? error.message : error}\n`);
+  process.exit(1);
+});

@@ -1,0 +1,357 @@
+// Reading a LAS file in one pass from its start: the header block, the
+// variable length records (the coordinate system), on a seekable source the
+// extended records after the points, then the points in blocks of whole
+// records. Every size the header states is checked against the bytes there
+// are before it is used.
+#include "las_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats.h"
+#include "heap_array.h"
+#include "las_header.h"
+#include "messages.h"
+#include "system_calls.h"
+
+namespace orvidan::num {
+namespace las {
+namespace {
+
+constexpr std::int64_t kPointBlockBytes = std::int64_t{1} << 20;
+constexpr std::uint64_t kLongestWkt = std::uint64_t{1} << 24;
+
+struct Crs {
+  std::string wkt;
+  unsigned epsg = 0;          // from the GeoTIFF keys; 0 when none
+  bool otherGeoKeys = false;  // GeoTIFF keys without an EPSG code
+};
+
+// Reads exactly `bytes` bytes, reporting a read error or a cut file (`what`
+// names the part being read).
+bool readExactly(LasSource& source, unsigned char* buffer, std::int64_t bytes, const char* shown,
+                 const char* what) {
+  const std::int64_t got = source.read(buffer, bytes);
+  if (got == bytes) return true;
+  if (got < 0) {
+    reportError("nelze cist soubor '%s' (%s)", shown, describeSystemError(source.errorNumber()));
+  } else {
+    reportError("soubor '%s' je zkraceny: konci uvnitr %s", shown, what);
+  }
+  return false;
+}
+
+bool moveTo(LasSource& source, std::int64_t target, const char* shown, const char* what) {
+  if (source.moveTo(target)) return true;
+  if (source.errorNumber() != 0) {
+    reportError("nelze cist soubor '%s' (%s)", shown, describeSystemError(source.errorNumber()));
+  } else {
+    reportError("soubor '%s' je zkraceny: konci pred %s", shown, what);
+  }
+  return false;
+}
+
+bool sameUser(const unsigned char* recordHeader, const char* user) {
+  char field[kVlrUserIdSize + 1] = {};
+  std::memcpy(field, recordHeader + kVlrUserId, kVlrUserIdSize);
+  return std::strcmp(field, user) == 0;
+}
+
+// The EPSG code of the GeoTIFF key directory in `data`: the projected
+// system's, else the geographic one's; 0 when it names neither. `anyKey`
+// tells whether the directory has keys at all.
+unsigned epsgOfGeoKeys(const std::vector<unsigned char>& data, bool& anyKey) {
+  const std::size_t numbers = data.size() / 2;
+  if (numbers < 4) return 0;
+  const std::size_t keyCount = std::min<std::size_t>(loadU16(data.data() + 6), numbers / 4 - 1);
+  unsigned projected = 0;
+  unsigned geographic = 0;
+  for (std::size_t k = 1; k <= keyCount; ++k) {
+    const unsigned char* key = data.data() + 8 * k;
+    anyKey = true;
+    const unsigned id = loadU16(key);
+    const unsigned location = loadU16(key + 2);
+    const unsigned value = loadU16(key + 6);
+    if (location != 0 || value == 0 || value == kUserDefinedGeoKeyValue) continue;
+    if (id == kProjectedCsTypeGeoKey) projected = value;
+    if (id == kGeographicTypeGeoKey) geographic = value;
+  }
+  return projected != 0 ? projected : geographic;
+}
+
+// True for the records of the coordinate system, whose data the reader keeps.
+bool keep(const unsigned char* recordHeader) {
+  if (!sameUser(recordHeader, kProjectionUser)) return false;
+  const unsigned id = loadU16(recordHeader + kVlrRecordId);
+  return id == kWktRecordId || id == kGeoKeyRecordId;
+}
+
+// Takes what a record of the coordinate system holds.
+void takeCrs(const unsigned char* recordHeader, const std::vector<unsigned char>& data, Crs& crs) {
+  if (loadU16(recordHeader + kVlrRecordId) == kWktRecordId) {
+    const auto end = std::find(data.begin(), data.end(), 0);
+    crs.wkt.assign(data.begin(), end);
+    return;
+  }
+  bool anyKey = false;
+  const unsigned epsg = epsgOfGeoKeys(data, anyKey);
+  if (epsg != 0) {
+    crs.epsg = epsg;
+  } else if (anyKey) {
+    crs.otherGeoKeys = true;
+  }
+}
+
+// True, after the message, for the record that marks a LASzip file.
+bool refuseLaszip(const unsigned char* recordHeader, const char* shown) {
+  if (!sameUser(recordHeader, kLaszipUser) ||
+      loadU16(recordHeader + kVlrRecordId) != kLaszipRecordId) {
+    return false;
+  }
+  reportError("soubor '%s' je komprimovany LAZ; rozbalte jej nejprve do nekomprimovaneho LAS",
+              shown);
+  return true;
+}
+
+// Reads the record data of `length` bytes, or moves past it.
+bool takeRecord(LasSource& source, const unsigned char* recordHeader, std::uint64_t length,
+                const char* shown, Crs& crs) {
+  if (!keep(recordHeader) || length > kLongestWkt) {
+    return moveTo(source, source.position() + static_cast<std::int64_t>(length), shown,
+                  "koncem zaznamu VLR");
+  }
+  std::vector<unsigned char> data(static_cast<std::size_t>(length));
+  if (!readExactly(source, data.data(), static_cast<std::int64_t>(length), shown, "zaznamu VLR")) {
+    return false;
+  }
+  takeCrs(recordHeader, data, crs);
+  return true;
+}
+
+// The variable length records between the header block and the points.
+bool readVlrs(LasSource& source, const Header& header, const char* shown, Crs& crs) {
+  if (!moveTo(source, header.headerSize, shown, "zaznamy VLR")) return false;
+  for (std::uint32_t r = 0; r < header.vlrCount; ++r) {
+    std::array<unsigned char, kVlrHeaderSize> recordHeader{};
+    const std::int64_t at = source.position();
+    if (at + kVlrHeaderSize > header.pointOffset) {
+      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bytu %u", shown,
+                  r + 1, static_cast<unsigned>(header.vlrCount),
+                  static_cast<unsigned>(header.pointOffset));
+      return false;
+    }
+    if (!readExactly(source, recordHeader.data(), kVlrHeaderSize, shown, "zaznamu VLR")) {
+      return false;
+    }
+    const unsigned length = loadU16(recordHeader.data() + kVlrLength);
+    if (at + kVlrHeaderSize + length > header.pointOffset) {
+      reportError("soubor '%s': zaznam VLR c. %u z %u presahuje zacatek bodu na bytu %u", shown,
+                  r + 1, static_cast<unsigned>(header.vlrCount),
+                  static_cast<unsigned>(header.pointOffset));
+      return false;
+    }
+    if (refuseLaszip(recordHeader.data(), shown)) return false;
+    if (!takeRecord(source, recordHeader.data(), length, shown, crs)) return false;
+  }
+  return true;
+}
+
+// The extended records after the points (LAS 1.4), on a seekable source.
+bool readEvlrs(LasSource& source, const Header& header, std::int64_t pointsEnd, const char* shown,
+               Crs& crs) {
+  const std::int64_t size = source.size();
+  if (header.evlrStart < static_cast<std::uint64_t>(pointsEnd) ||
+      header.evlrStart > static_cast<std::uint64_t>(size)) {
+    reportError(
+        "soubor '%s': rozsirene zaznamy (EVLR) maji zacinat na bytu %llu, mimo misto za "
+        "body (%lld az %lld)",
+        shown, static_cast<unsigned long long>(header.evlrStart), static_cast<long long>(pointsEnd),
+        static_cast<long long>(size));
+    return false;
+  }
+  if (!moveTo(source, static_cast<std::int64_t>(header.evlrStart), shown, "zaznamy EVLR")) {
+    return false;
+  }
+  for (std::uint32_t r = 0; r < header.evlrCount; ++r) {
+    std::array<unsigned char, kEvlrHeaderSize> recordHeader{};
+    if (!readExactly(source, recordHeader.data(), kEvlrHeaderSize, shown, "zaznamu EVLR")) {
+      return false;
+    }
+    const std::uint64_t length = loadU64(recordHeader.data() + kVlrLength);
+    if (length > static_cast<std::uint64_t>(size - source.position())) {
+      reportError("soubor '%s': zaznam EVLR c. %u z %u presahuje konec souboru", shown, r + 1,
+                  static_cast<unsigned>(header.evlrCount));
+      return false;
+    }
+    if (!takeRecord(source, recordHeader.data(), length, shown, crs)) return false;
+  }
+  return true;
+}
+
+std::string crsText(const Crs& crs, const char* shown) {
+  if (!crs.wkt.empty()) return crs.wkt;
+  if (crs.epsg != 0) return "EPSG:" + std::to_string(crs.epsg);
+  if (crs.otherGeoKeys) {
+    reportWarning(
+        "soubor '%s': souradnicovy system v klicich GeoTIFF neni dan kodem EPSG; "
+        "nezachova se",
+        shown);
+  }
+  return {};
+}
+
+// Where the attributes of a point format lie in its record.
+struct RecordLayout {
+  int returnMask;
+  int classificationAt;
+  int classificationMask;
+  int gpsTimeAt;  // -1 when the format has no GPS time
+};
+
+RecordLayout layoutOf(int format) {
+  if (format >= 6) return {0x0f, kClassification, 0xff, kGpsTime};
+  return {0x07, kLegacyClassification, 0x1f, hasGpsTime(format) ? kLegacyGpsTime : -1};
+}
+
+// Streams `count` records into `consumer`, block by block.
+bool streamPoints(LasSource& source, const Header& header, const char* shown,
+                  PointConsumer& consumer) {
+  const std::int64_t recordLength = header.recordLength;
+  const std::int64_t blockRecords = std::max<std::int64_t>(1, kPointBlockBytes / recordLength);
+  HeapArray<unsigned char> block;
+  if (!block.allocate(blockRecords * recordLength)) {
+    reportError("nedostatek pameti pro body souboru '%s'", shown);
+    return false;
+  }
+  const RecordLayout layout = layoutOf(header.pointFormat);
+  std::array<double, 5> attributes{};
+  const std::size_t attributeCount = layout.gpsTimeAt >= 0 ? 5 : 4;
+  std::uint64_t done = 0;
+  while (done < header.pointCount) {
+    const std::int64_t records = static_cast<std::int64_t>(std::min<std::uint64_t>(
+        header.pointCount - done, static_cast<std::uint64_t>(blockRecords)));
+    const std::int64_t got = source.read(block.data(), records * recordLength);
+    if (got < 0) {
+      reportError("nelze cist soubor '%s' (%s)", shown, describeSystemError(source.errorNumber()));
+      return false;
+    }
+    if (got < records * recordLength) {
+      reportError(
+          "soubor '%s' je zkraceny: ma jen %llu celych bodu z %llu, ktere uvadi hlavicka", shown,
+          static_cast<unsigned long long>(done + static_cast<std::uint64_t>(got / recordLength)),
+          static_cast<unsigned long long>(header.pointCount));
+      return false;
+    }
+    for (std::int64_t i = 0; i < records; ++i) {
+      const unsigned char* record = block.data() + i * recordLength;
+      const double x =
+          static_cast<double>(loadI32(record + kPointX)) * header.scale[0] + header.offset[0];
+      const double y =
+          static_cast<double>(loadI32(record + kPointY)) * header.scale[1] + header.offset[1];
+      attributes[0] =
+          static_cast<double>(loadI32(record + kPointZ)) * header.scale[2] + header.offset[2];
+      attributes[1] = loadU16(record + kPointIntensity);
+      attributes[2] = record[kPointReturns] & layout.returnMask;
+      attributes[3] = record[layout.classificationAt] & layout.classificationMask;
+      if (layout.gpsTimeAt >= 0) attributes[4] = loadF64(record + layout.gpsTimeAt);
+      if (!consumer.point(x, y, std::span<const double>(attributes.data(), attributeCount))) {
+        return false;
+      }
+    }
+    done += static_cast<std::uint64_t>(records);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer) {
+  std::array<unsigned char, kHeaderSize14> bytes{};
+  std::int64_t got = source.read(bytes.data(), kHeaderSize10);
+  if (got >= kHeaderSize10) {
+    const std::int64_t more =
+        source.read(bytes.data() + got, headerBytesToDecode(bytes.data()) - got);
+    got = more < 0 ? -1 : got + more;
+  }
+  if (got < 0) {
+    reportError("nelze cist soubor '%s' (%s)", shown, describeSystemError(source.errorNumber()));
+    return false;
+  }
+  Header header;
+  if (!decodeHeader(bytes.data(), static_cast<int>(got), shown, header)) return false;
+
+  Crs crs;
+  if (!readVlrs(source, header, shown, crs)) return false;
+  if (!moveTo(source, header.pointOffset, shown, "zacatkem bodu")) return false;
+
+  SourceInfo info;
+  info.attributes = {"z", "intensity", "return_number", "classification"};
+  if (hasGpsTime(header.pointFormat)) info.attributes.emplace_back("gps_time");
+  if (source.seekable()) {
+    const std::uint64_t room = static_cast<std::uint64_t>(source.size() - header.pointOffset);
+    if (header.pointCount > room / header.recordLength) {
+      reportError(
+          "soubor '%s': hlavicka uvadi %llu bodu po %u bytech, soubor jich od bytu %u "
+          "obsahuje jen %llu",
+          shown, static_cast<unsigned long long>(header.pointCount), header.recordLength,
+          static_cast<unsigned>(header.pointOffset),
+          static_cast<unsigned long long>(room / header.recordLength));
+      return false;
+    }
+    info.count = static_cast<std::int64_t>(header.pointCount);
+    if (header.evlrCount > 0) {
+      const std::int64_t pointsEnd =
+          header.pointOffset + info.count * static_cast<std::int64_t>(header.recordLength);
+      if (!readEvlrs(source, header, pointsEnd, shown, crs)) return false;
+      if (!moveTo(source, header.pointOffset, shown, "zacatkem bodu")) return false;
+    }
+  } else if (header.evlrCount > 0 && crs.wkt.empty() && crs.epsg == 0) {
+    reportError(
+        "soubor '%s' ma za body rozsirene zaznamy (EVLR), v nichz muze byt "
+        "souradnicovy system; jednim pruchodem je nelze precist, zadejte soubor jmenem",
+        shown);
+    return false;
+  }
+  info.crsWkt = crsText(crs, shown);
+  if (!consumer.begin(info)) return false;
+  return streamPoints(source, header, shown, consumer);
+}
+
+}  // namespace las
+
+bool readLas(const char* path, PointConsumer& consumer) {
+  const SystemCalls& sys = systemCalls();
+  const bool standardInput = std::strcmp(path, "-") == 0;
+  const char* shown = shownName(path, "standardni vstup");
+  FileDescriptor file;
+  if (!standardInput) {
+    file = FileDescriptor(sys.open(path, O_RDONLY | O_CLOEXEC, 0));
+    if (!file.isOpen()) {
+      reportError("nelze otevrit soubor '%s' (%s)", shown, describeSystemError(errno));
+      return false;
+    }
+  }
+  const int fd = standardInput ? STDIN_FILENO : file.get();
+  struct stat status {};
+  std::int64_t size = -1;
+  if (sys.fstat(fd, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      reportError("'%s' je adresar, ne soubor", shown);
+      return false;
+    }
+    if (S_ISREG(status.st_mode) && sys.lseek(fd, 0, SEEK_SET) == 0) size = status.st_size;
+  }
+  las::LasSource source(fd, size);
+  return las::readLasSource(source, shown, consumer);
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,265 @@
+// Writing a PointTable as one LAS file: LAS 1.4 with point format 6, or LAS
+// 1.2 with point format 1. Every coordinate is checked (finite, within the
+// 32-bit records at the scale) before the first byte goes out, so a refused
+// table writes nothing. Every refusal is reported here; a failing sink only
+// makes writeLas return false, its owner knowing why (OutputFile::writeError).
+//
+// The offset of an axis is 0 when every value's record fits without one: a
+// value then comes back as record * scale, rounded once. Otherwise it is the
+// middle of the axis's range, rounded to a whole number (to a whole multiple
+// of the scale when the scale is above 1): the records then reach 2^31 steps
+// of the scale to either side, record * scale stays below half the range,
+// and a whole-number offset adds no rounding of its own.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formats.h"
+#include "heap_array.h"
+#include "las_header.h"
+#include "messages.h"
+
+namespace orvidan::num {
+namespace {
+
+using namespace las;
+
+constexpr std::int64_t kBlockRecords = 32768;
+constexpr unsigned kWrittenPointsFormat14 = 6;
+constexpr unsigned kWrittenPointsFormat12 = 1;
+constexpr unsigned char kSingleReturn14 = 0x11;  // return 1 of 1, bits 0-3 and 4-7
+constexpr unsigned char kSingleReturn12 = 0x09;  // return 1 of 1, bits 0-2 and 3-5
+constexpr const char* kSystemText = "OTHER";
+constexpr const char* kSoftwareText = "orvidan-num";
+constexpr const char* kWktDescription = "OGC coordinate system WKT";
+
+// One axis of the output: its values (null for a Z the table lacks), the
+// offset, and the bounds of the values the file gives back.
+struct Axis {
+  char name;
+  const double* values;
+  double offset = 0;
+  double least = 0;
+  double greatest = 0;
+};
+
+bool inRecordRange(double record) {
+  return record >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+         record <= static_cast<double>(std::numeric_limits<std::int32_t>::max());
+}
+
+double chosenOffset(double least, double greatest, double scale) {
+  if (inRecordRange(std::nearbyint(least / scale)) &&
+      inRecordRange(std::nearbyint(greatest / scale))) {
+    return 0;
+  }
+  const double middle = least / 2 + greatest / 2;
+  const double unit = scale > 1 ? scale : 1;
+  return std::round(middle / unit) * unit;
+}
+
+// The record of `value` on `axis`, as a double holding a whole number; the
+// caller has checked that it lies in the 32-bit range.
+double recordOf(double value, const Axis& axis, double scale) {
+  return std::nearbyint((value - axis.offset) / scale);
+}
+
+// Finds the offset of the axis and refuses values that are not finite.
+bool chooseOffset(Axis& axis, std::int64_t count, double scale) {
+  if (axis.values == nullptr || count == 0) return true;
+  double least = axis.values[0];
+  double greatest = axis.values[0];
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double value = axis.values[i];
+    if (!std::isfinite(value)) {
+      reportError("bod c. %lld ma souradnici %c = %g, ktera neni konecne cislo; LAS ji neulozi",
+                  static_cast<long long>(i + 1), axis.name, value);
+      return false;
+    }
+    least = std::min(least, value);
+    greatest = std::max(greatest, value);
+  }
+  axis.offset = chosenOffset(least, greatest, scale);
+  return true;
+}
+
+// The distance in which doubles alone move a value on the scale's grid when
+// the file gives it back as record * scale + offset: the scale is a binary
+// fraction (0.001 is not one), and the product and the sum each round. Two
+// units in the last place of the value and of record * scale bound it.
+double doubleNoise(double value, double scaled) {
+  const auto unit = [](double v) {
+    const double magnitude = std::fabs(v);
+    return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+  };
+  return 2 * (unit(value) + unit(scaled));
+}
+
+// Refuses values beyond the records' range, finds the bounds of the values
+// read back and marks in `inexact` the points whose value the scale moves
+// farther than doubles alone would: those that lie off the scale's grid.
+bool checkRecords(Axis& axis, std::int64_t count, double scale, std::vector<bool>* inexact) {
+  if (axis.values == nullptr || count == 0) return true;
+  axis.least = std::numeric_limits<double>::infinity();
+  axis.greatest = -axis.least;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double value = axis.values[i];
+    const double record = recordOf(value, axis, scale);
+    if (!inRecordRange(record)) {
+      reportError(
+          "bod c. %lld: souradnice %c = %.17g se pri meritku %g nevejde do 32bitoveho "
+          "cisla LAS; zvolte hrubsi meritko (--scale)",
+          static_cast<long long>(i + 1), axis.name, value, scale);
+      return false;
+    }
+    const double back = record * scale + axis.offset;
+    axis.least = std::min(axis.least, back);
+    axis.greatest = std::max(axis.greatest, back);
+    if (inexact != nullptr && std::fabs(back - value) > doubleNoise(value, record * scale)) {
+      (*inexact)[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  return true;
+}
+
+void storeText(unsigned char* field, const char* text, std::size_t room) {
+  std::memcpy(field, text, std::min(std::strlen(text), room));
+}
+
+std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& options,
+                                                     std::int64_t count, const Axis (&axes)[3],
+                                                     std::uint32_t vlrBytes, bool withVlr) {
+  const bool v14 = options.minorVersion == 4;
+  const int headerSize = v14 ? kHeaderSize14 : kHeaderSize10;
+  std::array<unsigned char, kHeaderSize14> h{};
+  std::memcpy(h.data() + kSignature, "LASF", 4);
+  storeU16(h.data() + kGlobalEncoding, v14 ? kWktEncodingBit : 0);
+  h[kVersionMajor] = 1;
+  h[kVersionMinor] = static_cast<unsigned char>(options.minorVersion);
+  storeText(h.data() + kSystemIdentifier, kSystemText, kTextFieldSize);
+  storeText(h.data() + kGeneratingSoftware, kSoftwareText, kTextFieldSize);
+  storeU16(h.data() + kHeaderSize, static_cast<std::uint32_t>(headerSize));
+  storeU32(h.data() + kPointOffset, static_cast<std::uint32_t>(headerSize) + vlrBytes);
+  storeU32(h.data() + kVlrCount, withVlr ? 1 : 0);
+  const unsigned format = v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12;
+  h[kPointFormat] = static_cast<unsigned char>(format);
+  storeU16(h.data() + kRecordLength, static_cast<std::uint32_t>(kRecordSizes[format]));
+  if (!v14) {
+    storeU32(h.data() + kLegacyPointCount, static_cast<std::uint32_t>(count));
+    storeU32(h.data() + kLegacyPointsByReturn, static_cast<std::uint32_t>(count));
+  }
+  for (int a = 0; a < 3; ++a) {
+    storeF64(h.data() + kScale + 8 * a, options.scale);
+    storeF64(h.data() + kOffset + 8 * a, axes[a].offset);
+    storeF64(h.data() + kMaxX + 16 * a, axes[a].greatest);
+    storeF64(h.data() + kMaxX + 16 * a + 8, axes[a].least);
+  }
+  if (v14) {
+    storeU64(h.data() + kPointCount, static_cast<std::uint64_t>(count));
+    storeU64(h.data() + kPointsByReturn, static_cast<std::uint64_t>(count));
+  }
+  return h;
+}
+
+std::vector<unsigned char> wktRecord(const std::string& wkt) {
+  std::vector<unsigned char> record(kVlrHeaderSize + wkt.size() + 1, 0);
+  storeText(record.data() + kVlrUserId, kProjectionUser, kVlrUserIdSize);
+  storeU16(record.data() + kVlrRecordId, kWktRecordId);
+  storeU16(record.data() + kVlrLength, static_cast<std::uint32_t>(wkt.size() + 1));
+  storeText(record.data() + kVlrDescription, kWktDescription, kTextFieldSize);
+  std::memcpy(record.data() + kVlrHeaderSize, wkt.data(), wkt.size());
+  return record;
+}
+
+bool writeBytes(ByteSink& sink, const unsigned char* bytes, std::size_t size) {
+  return sink.write(std::string_view(reinterpret_cast<const char*>(bytes), size));
+}
+
+bool writePoints(ByteSink& sink, const Axis (&axes)[3], std::int64_t count, double scale,
+                 int format, unsigned char returns) {
+  const std::int64_t recordLength = kRecordSizes[format];
+  HeapArray<unsigned char> block;
+  if (!block.allocate(kBlockRecords * recordLength)) {
+    reportError("nedostatek pameti pro zapis bodu LAS");
+    return false;
+  }
+  std::memset(block.data(), 0, static_cast<std::size_t>(block.size()));
+  for (std::int64_t first = 0; first < count; first += kBlockRecords) {
+    const std::int64_t records = std::min(kBlockRecords, count - first);
+    for (std::int64_t i = 0; i < records; ++i) {
+      unsigned char* record = block.data() + i * recordLength;
+      for (int a = 0; a < 3; ++a) {
+        const double value =
+            axes[a].values == nullptr ? 0 : recordOf(axes[a].values[first + i], axes[a], scale);
+        storeU32(record + 4 * a, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+      }
+      record[kPointReturns] = returns;
+    }
+    if (!writeBytes(sink, block.data(), static_cast<std::size_t>(records * recordLength))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink& sink,
+              std::int64_t& rounded) {
+  rounded = 0;
+  if (options.minorVersion != 2 && options.minorVersion != 4) {
+    reportError("LAS 1.%d nelze zapsat; jen 1.2 a 1.4", options.minorVersion);
+    return false;
+  }
+  if (!(options.scale > 0) || !std::isfinite(options.scale)) {
+    reportError("meritko LAS %g neni kladne konecne cislo", options.scale);
+    return false;
+  }
+  const auto count = static_cast<std::int64_t>(table.xs.size());
+  if (options.minorVersion == 2 && count > std::numeric_limits<std::uint32_t>::max()) {
+    reportError("LAS 1.2 pojme nejvyse %u bodu, zapisuje se jich %lld; zvolte LAS 1.4",
+                std::numeric_limits<std::uint32_t>::max(), static_cast<long long>(count));
+    return false;
+  }
+  const auto z = std::find(table.info.attributes.begin(), table.info.attributes.end(), "z");
+  const double* zs = nullptr;
+  if (z != table.info.attributes.end()) {
+    zs = table.values[static_cast<std::size_t>(z - table.info.attributes.begin())].data();
+  }
+  Axis axes[3] = {{'X', table.xs.data()}, {'Y', table.ys.data()}, {'Z', zs}};
+  std::vector<bool> inexact(static_cast<std::size_t>(count), false);
+  for (Axis& axis : axes) {
+    if (!chooseOffset(axis, count, options.scale)) return false;
+  }
+  for (Axis& axis : axes) {
+    if (!checkRecords(axis, count, options.scale, axis.name == 'Z' ? nullptr : &inexact)) {
+      return false;
+    }
+  }
+  const std::string& wkt = table.info.crsWkt;
+  if (wkt.size() + 1 > std::numeric_limits<std::uint16_t>::max()) {
+    reportError("souradnicovy system (WKT o %zu znacich) je pro zaznam LAS prilis dlouhy",
+                wkt.size());
+    return false;
+  }
+  const std::vector<unsigned char> vlr =
+      wkt.empty() ? std::vector<unsigned char>() : wktRecord(wkt);
+  const auto header =
+      headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()), !vlr.empty());
+  const bool v14 = options.minorVersion == 4;
+  if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
+  if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;
+  if (!writePoints(sink, axes, count, options.scale,
+                   v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12,
+                   v14 ? kSingleReturn14 : kSingleReturn12)) {
+    return false;
+  }
+  rounded = std::count(inexact.begin(), inexact.end(), true);
+  return true;
+}
+
+}  // namespace orvidan::num

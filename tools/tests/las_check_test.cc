@@ -1,0 +1,215 @@
+// The LAS reader and writer checked against code that shares nothing with
+// them: laz-perf (a WASM LAS decoder, run under Node.js) reads the files the
+// project writes, and the project reads files that a Python script builds
+// with struct from the format's tables. Values are compared point by point,
+// exactly. Without node and the npm package (npm ci in tests/las_check), or
+// without Python, the tests that need them are skipped; CI installs both.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats.h"
+#include "output_file.h"
+#include "program_run.h"
+
+namespace orvidan::num {
+namespace {
+
+using orvidan::testing::runProgram;
+using orvidan::testing::ScratchDir;
+
+const std::string kCheckDir = LAS_CHECK_DIR;
+
+// A listing of a LAS file's points as print_las.js and make_las.py write it.
+struct Listing {
+  long long count = -1;
+  int format = -1;
+  int length = -1;
+  std::string crs;
+  std::vector<std::vector<double>> rows;  // x y z intensity return class gps (NaN: none)
+};
+
+Listing parseListing(const std::string& text) {
+  Listing listing;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  std::sscanf(line.c_str(), "count %lld format %d length %d", &listing.count, &listing.format,
+              &listing.length);
+  std::getline(lines, line);
+  if (line.rfind("crs ", 0) == 0) listing.crs = line.substr(4);
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<double> row;
+    for (std::string word; words >> word;) {
+      row.push_back(word == "-" ? std::nan("") : std::strtod(word.c_str(), nullptr));
+    }
+    listing.rows.push_back(row);
+  }
+  return listing;
+}
+
+// The points of `path` as the project reads them, in the listing's order.
+Listing projectListing(const std::string& path) {
+  PointTable table;
+  Listing listing;
+  if (!readLas(path.c_str(), table)) return listing;
+  listing.count = static_cast<long long>(table.xs.size());
+  listing.crs = table.info.crsWkt;
+  for (std::size_t i = 0; i < table.xs.size(); ++i) {
+    std::vector<double> row = {table.xs[i], table.ys[i]};
+    for (const auto& column : table.values) row.push_back(column[i]);
+    if (row.size() == 6) row.push_back(std::nan(""));
+    listing.rows.push_back(row);
+  }
+  return listing;
+}
+
+bool haveLazPerf() {
+  return std::string(NODE_PROGRAM).size() > 0 &&
+         std::filesystem::exists(kCheckDir + "/node_modules/laz-perf/package.json");
+}
+
+Listing lazPerfListing(const std::string& path) {
+  const auto run = runProgram(NODE_PROGRAM, {kCheckDir + "/print_las.js", path}, kCheckDir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return parseListing(run.out);
+}
+
+bool sameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+void expectSamePoints(const Listing& expected, const Listing& actual, const std::string& what) {
+  ASSERT_EQ(actual.rows.size(), expected.rows.size()) << what;
+  for (std::size_t i = 0; i < expected.rows.size(); ++i) {
+    ASSERT_EQ(actual.rows[i].size(), expected.rows[i].size()) << what << " point " << i;
+    for (std::size_t v = 0; v < expected.rows[i].size(); ++v) {
+      EXPECT_TRUE(sameValue(actual.rows[i][v], expected.rows[i][v]))
+          << what << " point " << i << " value " << v << ": " << actual.rows[i][v] << " vs "
+          << expected.rows[i][v];
+    }
+  }
+}
+
+// make_las.py's files in a scratch folder, with their names.
+std::vector<std::string> independentFiles(const ScratchDir& scratch) {
+  const auto run =
+      runProgram(PYTHON3_PROGRAM, {kCheckDir + "/make_las.py", scratch.path()}, scratch.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    if (entry.path().extension() == ".las") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool havePython() { return std::filesystem::exists(PYTHON3_PROGRAM); }
+
+TEST(LasIndependent, TheProjectReadsFilesThatAnotherWriterMade) {
+  if (!havePython()) GTEST_SKIP() << "no " << PYTHON3_PROGRAM;
+  const ScratchDir scratch;
+  const std::vector<std::string> names = independentFiles(scratch);
+  EXPECT_EQ(names.size(), 8u);
+  for (const std::string& name : names) {
+    const Listing expected =
+        parseListing(orvidan::testing::readFile(scratch.file(name + ".expected")));
+    const Listing read = projectListing(scratch.file(name + ".las"));
+    EXPECT_EQ(read.count, expected.count) << name;
+    EXPECT_EQ(read.crs, expected.crs) << name;
+    expectSamePoints(expected, read, name);
+  }
+}
+
+TEST(LasIndependent, LazPerfAgreesWithTheOtherWriter) {
+  if (!havePython()) GTEST_SKIP() << "no " << PYTHON3_PROGRAM;
+  if (!haveLazPerf()) GTEST_SKIP() << "no node or laz-perf (npm ci in " << kCheckDir << ")";
+  const ScratchDir scratch;
+  for (const std::string& name : independentFiles(scratch)) {
+    const Listing expected =
+        parseListing(orvidan::testing::readFile(scratch.file(name + ".expected")));
+    const Listing decoded = lazPerfListing(scratch.file(name + ".las"));
+    EXPECT_EQ(decoded.count, expected.count) << name;
+    EXPECT_EQ(decoded.format, expected.format) << name;
+    EXPECT_EQ(decoded.length, expected.length) << name;
+    expectSamePoints(expected, decoded, name);
+  }
+}
+
+// A surveyed field: coordinates to the millimetre far from the origin, a
+// few of them finer than the scale, heights, and a coordinate system.
+PointTable surveyTable(int count, bool finerPoints) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<long long> millimetres(0, 2'000'000'000);
+  PointTable table;
+  SourceInfo info;
+  info.attributes = {"z"};
+  info.crsWkt = "PROJCS[\"S-JTSK / Krovak East North\",UNIT[\"metre\",1]]";
+  table.begin(info);
+  for (int i = 0; i < count; ++i) {
+    // Each the double nearest to its decimal, as a text import gives it.
+    double x = static_cast<double>(millimetres(random) - 700'000'000) / 1000;
+    const double y = static_cast<double>(millimetres(random) / 10 - 120'000'000) / 100;
+    const double z = static_cast<double>(millimetres(random) % 3'000'000 - 100'000) / 1000;
+    if (finerPoints && i % 10 == 0) x += 0.0004;
+    const double values[1] = {z};
+    table.point(x, y, values);
+  }
+  return table;
+}
+
+void writeFileOf(const PointTable& table, int minor, const std::string& path,
+                 std::int64_t& rounded) {
+  OutputFile output;
+  int error = 0;
+  ASSERT_TRUE(output.open(path.c_str(), error));
+  LasWriteOptions options;
+  options.minorVersion = minor;
+  ASSERT_TRUE(writeLas(table, options, output, rounded));
+  ASSERT_TRUE(output.commit(error));
+}
+
+TEST(LasIndependent, LazPerfReadsWhatTheProjectWrites) {
+  if (!haveLazPerf()) GTEST_SKIP() << "no node or laz-perf (npm ci in " << kCheckDir << ")";
+  const ScratchDir scratch;
+  for (const int minor : {4, 2}) {
+    for (const bool finer : {false, true}) {
+      const std::string what = "LAS 1." + std::to_string(minor) + (finer ? " rounded" : "");
+      const std::string path = scratch.file("written.las");
+      const PointTable table = surveyTable(2000, finer);
+      std::int64_t rounded = -1;
+      writeFileOf(table, minor, path, rounded);
+      EXPECT_EQ(rounded, finer ? 200 : 0) << what;
+
+      const Listing decoded = lazPerfListing(path);
+      EXPECT_EQ(decoded.count, 2000) << what;
+      EXPECT_EQ(decoded.format, minor == 4 ? 6 : 1) << what;
+      EXPECT_EQ(decoded.crs, table.info.crsWkt) << what;
+      // What laz-perf decodes is what the project reads back...
+      expectSamePoints(projectListing(path), decoded, what);
+      // ...and what it was given, to the last bits of a double (0.001 is no
+      // binary fraction) where the writer did not round, to the scale where
+      // it did.
+      ASSERT_EQ(decoded.rows.size(), table.xs.size());
+      for (std::size_t i = 0; i < table.xs.size(); ++i) {
+        const double xError = std::fabs(decoded.rows[i][0] - table.xs[i]);
+        if (finer && i % 10 == 0) {
+          EXPECT_GT(xError, 0.0003) << what << " point " << i;
+          EXPECT_LE(xError, 0.0005) << what << " point " << i;
+        } else {
+          EXPECT_LE(xError, 1e-9) << what << " point " << i;
+        }
+        EXPECT_NEAR(decoded.rows[i][1], table.ys[i], 1e-9) << what << " point " << i;
+        EXPECT_NEAR(decoded.rows[i][2], table.values[0][i], 1e-12) << what << " point " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvidan::num

@@ -1,0 +1,142 @@
+// orvidan::trace over the indexed tracer and the sweep's rules.
+#include "orvidan/trace.h"
+
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "indexed_tracer.h"
+#include "sweep.h"
+
+namespace orvidan {
+namespace {
+
+bool refusedSetting(double value) { return !(value >= 0.0) || !std::isfinite(value); }
+
+// Hands the sweep's findings to the caller's sink as Centroids, and keeps the
+// labels and restarts that the options ask for.
+class SinkAdapter final : public SweepObserver {
+ public:
+  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, bool keepRestarts,
+              CentroidSink& sink, TraceSummary& summary)
+      : tracer_(tracer),
+        points_(points),
+        keepRestarts_(keepRestarts),
+        sink_(sink),
+        summary_(summary) {}
+
+  bool limits(double minX, double maxX) override {
+    summary_.minX = minX;
+    summary_.maxX = maxX;
+    return sink_.begin(TraceStart{points_, minX, maxX});
+  }
+
+  bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) override {
+    const std::int64_t record = summary_.records;
+    // The points of a centroid the sink refuses stay absorbed, so they bear
+    // its number too: a label is -1 exactly for the points left untraced.
+    if (!summary_.labels.empty()) {
+      for (std::int64_t k = 0; k < gathered; ++k) {
+        summary_.labels[tracer_.gatheredFileIndex(k)] = record;
+      }
+    }
+    const Centroid centroid{
+        x, y, record, gathered, progress.chain, progress.absorbed, progress.islets};
+    if (!sink_.centroid(centroid)) return false;
+    ++summary_.records;
+    if (progress.chainBegins) {
+      ++summary_.chains;
+      if (keepRestarts_) summary_.restarts.push_back(record);
+    }
+    return true;
+  }
+
+ private:
+  const IndexedTracer& tracer_;
+  std::int64_t points_;
+  bool keepRestarts_;
+  CentroidSink& sink_;
+  TraceSummary& summary_;
+};
+
+// The settings' checks, shared by both entry points.
+Status checkSettings(const TraceOptions& options) {
+  if (refusedSetting(options.rd)) return Status::badRadius;
+  if (refusedSetting(options.cyd)) return Status::badCoefficient;
+  return Status::ok;
+}
+
+// Builds the index of xs, ys (consuming `field` when given) and sweeps it.
+TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys, PointField* field,
+                          const TraceOptions& options, CentroidSink& sink) {
+  TraceSummary summary;
+  summary.points = static_cast<std::int64_t>(xs.size());
+  if (summary.points == 0) return summary;
+  try {
+    if (options.labels) summary.labels.assign(xs.size(), -1);
+    IndexedTracer tracer;
+    summary.status = tracer.build(xs, ys, options.rd, options.cyd, field);
+    if (summary.status != Status::ok) {
+      summary.labels.clear();
+      return summary;
+    }
+    SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
+    const SweepOutcome outcome = sweepField(tracer, adapter);
+    summary.untraced = countActive(tracer.flags());
+    summary.islets = outcome.progress.islets;
+    summary.intervalLeft = outcome.intervalLeft;
+    summary.intervalFrom = outcome.intervalFrom;
+    summary.intervalTo = outcome.intervalTo;
+    if (outcome.stopped) {
+      summary.end = SweepEnd::stopped;
+    } else if (outcome.noActivePoint) {
+      summary.end = SweepEnd::noActivePoint;
+    } else if (outcome.ungatherable) {
+      summary.end = SweepEnd::ungatherable;
+    } else {
+      summary.end = SweepEnd::passedRightmost;
+    }
+  } catch (const std::bad_alloc&) {
+    // Only the labels and the restarts live in growing containers.
+    TraceSummary failed;
+    failed.points = summary.points;
+    failed.status = Status::noMemory;
+    return failed;
+  }
+  return summary;
+}
+
+}  // namespace
+
+bool CentroidList::centroid(const Centroid& c) {
+  xs.push_back(c.x);
+  ys.push_back(c.y);
+  return true;
+}
+
+TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
+                   const TraceOptions& options, CentroidSink& sink) {
+  TraceSummary summary;
+  summary.points = static_cast<std::int64_t>(xs.size());
+  if (xs.size() != ys.size()) {
+    summary.status = Status::lengthMismatch;
+    return summary;
+  }
+  summary.status = checkSettings(options);
+  if (summary.status != Status::ok) return summary;
+  return traceChecked(xs, ys, nullptr, options, sink);
+}
+
+TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink) {
+  // The field is taken in every case, as a move promises.
+  PointField taken = std::move(field);
+  TraceSummary summary;
+  summary.points = taken.size();
+  summary.status = checkSettings(options);
+  if (summary.status != Status::ok) return summary;
+  const std::span<const double> xs = std::as_const(taken).xs();
+  const std::span<const double> ys = std::as_const(taken).ys();
+  return traceChecked(xs, ys, &taken, options, sink);
+}
+
+}  // namespace orvidan
