@@ -34,10 +34,14 @@ int runTrace(const CommandLine& line) {
   TraceKeeping keep;
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
+  keep.restarts = targetFormat(targetPath) == TableFormat::gis;
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
   if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
-  if (!target.write(traced.centroids, progress, "zapis centroidu")) return 1;
+  if (!target.write(traced.centroids, progress, "zapis centroidu",
+                    keep.restarts ? &traced.summary.restarts : nullptr)) {
+    return 1;
+  }
   if (untracedPath != nullptr && !untracedTarget.write(untraced, progress, "zapis netrasovanych")) {
     return 1;
   }

@@ -174,8 +174,10 @@ bool TableTarget::open(const char* path) {
   return openOutput(path, output_);
 }
 
-bool TableTarget::write(const PointTable& table, Progress& progress, const char* what) {
+bool TableTarget::write(const PointTable& table, Progress& progress, const char* what,
+                        const std::vector<std::int64_t>* restarts) {
   table_ = &table;
+  restarts_ = restarts;
   switch (format_) {
     case TableFormat::gis:
       written_ = true;
@@ -203,7 +205,10 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
 }
 
 bool TableTarget::commit() {
-  if (format_ == TableFormat::gis) return writeGis(path_, *table_);
+  if (format_ == TableFormat::gis) {
+    return restarts_ != nullptr ? writeGisWithChains(path_, *table_, *restarts_)
+                                : writeGis(path_, *table_);
+  }
   return finishOutput(path_, written_, output_);
 }
 

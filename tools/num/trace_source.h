@@ -4,6 +4,9 @@
 // reports its own failure on standard error and returns false.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "output_file.h"
 #include "point_stream.h"
 #include "progress.h"
@@ -40,8 +43,12 @@ class TableTarget {
   // Opens the temporary file for `path`.
   bool open(const char* path);
   // Writes `table`, which must stay alive until commit(); `what` names the
-  // step for the progress line.
-  bool write(const PointTable& table, Progress& progress, const char* what);
+  // step for the progress line. `restarts`, when given, makes the table the
+  // centroids of a trace whose chains begin at those records: a GIS target
+  // then gets a second layer of the chains as lines. It must stay alive
+  // until commit() as well.
+  bool write(const PointTable& table, Progress& progress, const char* what,
+             const std::vector<std::int64_t>* restarts = nullptr);
   // Puts the result in place.
   bool commit();
 
@@ -50,6 +57,7 @@ class TableTarget {
   TableFormat format_ = TableFormat::text;
   OutputFile output_;
   const PointTable* table_ = nullptr;
+  const std::vector<std::int64_t>* restarts_ = nullptr;
   bool written_ = false;
 };
 

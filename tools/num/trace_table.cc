@@ -95,7 +95,12 @@ bool traceTable(const PointTable& source, const TraceSettings& settings, const T
   }
   centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
   if (keep.attributes) {
-    for (const std::string& name : source.info.attributes) centroids.info.attributes.push_back(name);
+    // A source traced before has its own count and chain: their means are
+    // named mean_count and mean_chain.
+    for (const std::string& name : source.info.attributes) {
+      const bool taken = name == "count" || name == "chain";
+      centroids.info.attributes.push_back(taken ? "mean_" + name : name);
+    }
     addMeans(source, result.summary.labels, centroids);
   }
   return true;

@@ -26,7 +26,8 @@ namespace orvidan::num {
 struct TracedTable {
   orvidan::TraceSummary summary;  // with labels and restarts when asked
   // The centroids in record order; attributes "count", "chain", then the
-  // mean of each attribute of the source, under its name. The coordinate
+  // mean of each attribute of the source, under its name (a source's own
+  // "count" and "chain" as "mean_count" and "mean_chain"). The coordinate
   // system is the source's.
   PointTable centroids;
 };

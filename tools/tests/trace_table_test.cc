@@ -105,6 +105,23 @@ TEST(TraceTable, CentroidsCarryCountChainAndTheMeansOfTheirPoints) {
   }
 }
 
+TEST(TraceTable, ASourceTracedBeforeKeepsItsCountAndChainApart) {
+  PointTable source;
+  SourceInfo info;
+  info.attributes = {"count", "chain", "z"};
+  source.begin(info);
+  const double values[3] = {4, 0, 7};
+  source.point(0, 0, values);
+  Progress quiet(false);
+  TracedTable traced;
+  TraceKeeping keep;
+  keep.attributes = true;
+  ASSERT_TRUE(traceTable(source, settingsOf(1, 1, false), keep, quiet, traced));
+  EXPECT_EQ(traced.centroids.info.attributes,
+            (std::vector<std::string>{"count", "chain", "mean_count", "mean_chain", "z"}));
+  EXPECT_EQ(traced.centroids.values[2][0], 4);
+}
+
 TEST(TraceTable, ASourceWithoutAttributesNeedsNoLabels) {
   PointTable source;
   source.begin(SourceInfo{});
