@@ -92,7 +92,9 @@ int runInfo(const CommandLine& line) {
     raw = WholeInput();
     Progress progress;
     TracedTable traced;
-    if (!traceTable(table, line.tracing, TraceKeeping{}, progress, traced)) return 1;
+    TraceKeeping keep;
+    keep.consumeCoordinates = true;
+    if (!traceTable(table, line.tracing, keep, progress, traced)) return 1;
     printTraceFigures(traced.summary, line.tracing);
   }
   return 0;

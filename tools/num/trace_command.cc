@@ -34,6 +34,7 @@ int runTrace(const CommandLine& line) {
   TraceKeeping keep;
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
+  keep.consumeCoordinates = untracedPath == nullptr;
   keep.restarts = targetFormat(targetPath) == TableFormat::gis;
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "number_text.h"
 #include "point_record.h"
+#include "point_records.h"
 #include "text_points.h"
 
 namespace orvidan::num {
@@ -34,18 +35,27 @@ bool startsAsLas(const char* path) {
   return looksLikeLas(start, static_cast<std::int64_t>(got));
 }
 
-// Hands every point of a point file to the table, with no attributes.
+// Hands every whole record of a point file to the table, bit for bit, with
+// no attributes.
 bool readPointFileTable(const char* path, PointTable& table) {
   WholeInput raw;
-  PointList points;
-  if (!loadPointFile(path, true, raw, points)) return false;
+  if (!readInput(path, raw)) return false;
+  const std::int64_t trailing = trailingBytes(raw.bytes());
+  if (trailing > 0) {
+    reportWarning("soubor '%s' konci %lld byty, ktere netvori cely zaznam; vynechavaji se",
+                  shownName(path, "standardni vstup"), static_cast<long long>(trailing));
+  }
   SourceInfo info;
-  info.count = points.count;
+  info.count = (raw.size - trailing) / kRecordBytes;
   // A point file carries its coordinate system in a sidecar; reading it
   // belongs to the formats' sidecar support, and until then a point file
   // source has none.
   table.begin(info);
-  for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.block.data());
+  for (std::int64_t r = 0; r < info.count; ++r) {
+    const unsigned char* record = bytes + r * kRecordBytes;
+    table.point(decodeCoordinate(record + kXOffset), decodeCoordinate(record + kYOffset), {});
+  }
   return true;
 }
 

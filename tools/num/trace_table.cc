@@ -1,10 +1,13 @@
 #include "trace_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "messages.h"
+#include "orvidan/point_field.h"
 
 namespace orvidan::num {
 namespace {
@@ -60,7 +63,7 @@ void addMeans(const PointTable& source, const std::vector<std::int64_t>& labels,
 
 }  // namespace
 
-bool traceTable(const PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result) {
   orvidan::TraceOptions options;
   options.rd = settings.rd;
@@ -76,7 +79,22 @@ bool traceTable(const PointTable& source, const TraceSettings& settings, const T
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
   TableSink sink(centroids, keep.attributes, points, progress);
-  result.summary = orvidan::trace(source.xs, source.ys, options, sink);
+  if (keep.consumeCoordinates) {
+    // The library's index takes the field's memory: the coordinates go into
+    // a PointField and the table's own are released before the trace.
+    orvidan::PointField field;
+    if (field.allocate(points) != orvidan::Status::ok) {
+      reportError("nedostatek pameti pro trasovani %lld bodu", static_cast<long long>(points));
+      return false;
+    }
+    std::copy(source.xs.begin(), source.xs.end(), field.xs().begin());
+    std::copy(source.ys.begin(), source.ys.end(), field.ys().begin());
+    std::vector<double>().swap(source.xs);
+    std::vector<double>().swap(source.ys);
+    result.summary = orvidan::trace(std::move(field), options, sink);
+  } else {
+    result.summary = orvidan::trace(source.xs, source.ys, options, sink);
+  }
   progress.finish();
   switch (result.summary.status) {
     case orvidan::Status::ok:

@@ -10,7 +10,8 @@
 // rounded to double; NaN when none has one.
 //
 // The caller owns the source table, which must stay alive and unchanged
-// during traceTable; the result owns its own tables.
+// during traceTable (but for consumeCoordinates); the result owns its own
+// tables.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,15 @@ struct TraceKeeping {
   bool attributes = false;  // count, chain and the means
   bool labels = false;      // summary.labels (needed for untracedPoints)
   bool restarts = false;    // summary.restarts
+  // Moves the source's X and Y into the library's index, which then holds the
+  // field in 40 bytes a point instead of 56 beside the table's own 16; the
+  // table's xs and ys are left empty (untracedPoints cannot follow).
+  bool consumeCoordinates = false;
 };
 
 // Traces `source` with rd, cyd and whole-field of `settings`. Returns false
 // after reporting a setting the library refuses or a lack of memory.
-bool traceTable(const PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result);
 
 // The points of `source` whose label is -1, in file order, with all their

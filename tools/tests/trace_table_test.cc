@@ -47,7 +47,7 @@ TraceSettings settingsOf(double rd, double cyd, bool wholeField) {
 
 TEST(TraceTable, CentroidsCarryCountChainAndTheMeansOfTheirPoints) {
   for (const bool whole : {false, true}) {
-    const PointTable source = tableOf(5, 3000);
+    PointTable source = tableOf(5, 3000);
     Progress quiet(false);
     TracedTable traced;
     TraceKeeping keep;
@@ -101,6 +101,32 @@ TEST(TraceTable, CentroidsCarryCountChainAndTheMeansOfTheirPoints) {
     EXPECT_EQ(left.values[0].size(), left.xs.size());
     if (whole) {
       EXPECT_EQ(traced.summary.untraced, 0);
+    }
+  }
+}
+
+TEST(TraceTable, ConsumingTheCoordinatesGivesTheSameCentroids) {
+  PointTable kept = tableOf(8, 2000);
+  PointTable consumed = tableOf(8, 2000);
+  Progress quiet(false);
+  TraceKeeping keep;
+  keep.attributes = true;
+  TracedTable first;
+  TracedTable second;
+  ASSERT_TRUE(traceTable(kept, settingsOf(0.5, 0.2, false), keep, quiet, first));
+  keep.consumeCoordinates = true;
+  ASSERT_TRUE(traceTable(consumed, settingsOf(0.5, 0.2, false), keep, quiet, second));
+  EXPECT_TRUE(consumed.xs.empty() && consumed.ys.empty());
+  EXPECT_EQ(kept.xs.size(), 2000u);
+  EXPECT_EQ(first.centroids.xs, second.centroids.xs);
+  EXPECT_EQ(first.centroids.ys, second.centroids.ys);
+  ASSERT_EQ(first.centroids.values.size(), second.centroids.values.size());
+  for (std::size_t a = 0; a < first.centroids.values.size(); ++a) {
+    const auto& one = first.centroids.values[a];
+    const auto& other = second.centroids.values[a];
+    ASSERT_EQ(one.size(), other.size());
+    for (std::size_t r = 0; r < one.size(); ++r) {
+      EXPECT_TRUE(one[r] == other[r] || (std::isnan(one[r]) && std::isnan(other[r])));
     }
   }
 }
