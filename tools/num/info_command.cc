@@ -59,7 +59,8 @@ int runInfo(const CommandLine& line) {
   NeighbourDistances neighbours;
   GatherRadii radii[2];
   const double cyd = line.tracing.cyd;
-  if (!measureNeighbourDistances(points, neighbours) ||
+  Progress progress;
+  if (!measureNeighbourDistances(points, neighbours, &progress) ||
       !measureGatherRadii(points, cyd, radii[0]) ||
       (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1]))) {
     reportError("nedostatek pameti pro vzdalenosti sousedu");
@@ -90,7 +91,6 @@ int runInfo(const CommandLine& line) {
     for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
     points = PointList();
     raw = WholeInput();
-    Progress progress;
     TracedTable traced;
     TraceKeeping keep;
     keep.consumeCoordinates = true;

@@ -23,7 +23,8 @@ std::int64_t rankOf(double q, std::int64_t n) {
 
 }  // namespace
 
-bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances) {
+bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
+                               Progress* progress) {
   distances = NeighbourDistances();
   NearestGrid grid;
   if (!grid.buildTuned(points, 1.0, kNeighbourOccupancy)) return false;
@@ -38,6 +39,7 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   std::int64_t resolved = 0;
   std::int64_t leftCount = 0;
   for (std::int64_t i = 0; i < n; ++i) {
+    if (progress != nullptr) progress->update("vzdalenosti sousedu", i, n);
     double distance = 0.0;
     if (grid.nearestOther(grid.x(i), grid.y(i), kNeighbourRings, distance)) {
       found[resolved++] = distance;
@@ -61,6 +63,7 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
     }
     leftCount = stillLeft;
   }
+  if (progress != nullptr) progress->finish();
   double* const begin = found.data();
   double* const end = begin + resolved;
   double* const median = begin + rankOf(0.5, n) - 1;

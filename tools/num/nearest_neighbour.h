@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "planar_point.h"
+#include "progress.h"
 
 namespace orvidan::num {
 
@@ -27,7 +28,9 @@ struct NeighbourDistances {
 
 // Computes the distances exactly in expected linear time for fields whose
 // cells stay small (see nearest_grid.h). Returns false when memory fails.
-bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances);
+// `progress`, when given, shows the searches.
+bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
+                               Progress* progress = nullptr);
 
 inline constexpr int kGatherSizes[3] = {5, 10, 20};
 
