@@ -47,9 +47,10 @@ bool readPointFileTable(const char* path, PointTable& table) {
   }
   SourceInfo info;
   info.count = (raw.size - trailing) / kRecordBytes;
-  // A point file carries its coordinate system in a sidecar; reading it
-  // belongs to the formats' sidecar support, and until then a point file
-  // source has none.
+  // A point file's coordinate system travels in its NAME.num.prj sidecar,
+  // which the formats' sidecar support reads (readSidecar of crs_sidecar.h,
+  // into info.crsWkt); until that is in this tree a point file source has
+  // none.
   table.begin(info);
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw.block.data());
   for (std::int64_t r = 0; r < info.count; ++r) {
@@ -59,7 +60,10 @@ bool readPointFileTable(const char* path, PointTable& table) {
   return true;
 }
 
-// Text as import reads it today: X and Y, no attributes.
+// Text as import reads it in this tree: X and Y, no attributes. The reader of
+// text with named columns (readText of text_import.h, with
+// TextColumns::keepAttributes) takes its place once it is here, and brings Z
+// and the other columns as attributes.
 bool readTextTable(const char* path, PointTable& table) {
   WholeInput text;
   if (!readInput(path, text)) return false;
@@ -214,6 +218,10 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
   return true;
 }
 
+// A point file target's coordinate system belongs in its NAME.num.prj
+// sidecar, which the formats' sidecar support writes beside it; until that
+// is in this tree, a point file target gets none (LAS and GIS targets carry
+// table.info.crsWkt themselves).
 bool TableTarget::commit() {
   if (format_ == TableFormat::gis) {
     return restarts_ != nullptr ? writeGisWithChains(path_, *table_, *restarts_)

@@ -31,6 +31,7 @@ class TraceProgram : public ::testing::Test {
   ProgramResult runOrvidan(const std::vector<std::string>& args) {
     return runProgram(ORVIDAN_PROGRAM, args, scratch.path());
   }
+  static bool underMemcheck() { return orvidan::testing::runsUnderMemcheck(ORVIDAN_NUM_PROGRAM); }
   ScratchDir scratch;
 };
 
@@ -85,6 +86,9 @@ TEST_F(TraceProgram, SummaryWarnsWhenMostOfTheFieldIsLeftUntraced) {
 
   const ProgramResult whole = run({"trace", "grid.num", "whole.num", "--rd", "1", "--whole-field"});
   EXPECT_EQ(whole.status, 0);
+  // Valgrind works out long double in double precision, which moves the
+  // grid's centroids across ellipse boundaries: the figures hold natively.
+  if (underMemcheck()) return;
   EXPECT_EQ(whole.err,
             "orvidan-num: trasovani: rd 1, cyd 0.2 (vychozi, jako u orvidan), cele pole "
             "(--whole-field)\n"
@@ -171,9 +175,10 @@ TEST_F(TraceProgram, InfoTracesInMemoryAndReportsWhatATraceWouldGive) {
 
   const ProgramResult whole = run({"info", "grid.num", "--rd", "1", "--whole-field"});
   EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
+  if (underMemcheck()) return;  // as in SummaryWarnsWhenMostOfTheFieldIsLeftUntraced
   EXPECT_NE(whole.out.find("Netrasovanych bodu: 0 (0.0 %)\nOstruvku: 49\nRetezcu: 89\n"),
             std::string::npos);
-  EXPECT_EQ(whole.err, "");
 }
 
 TEST_F(TraceProgram, PlotTracesInMemoryAndDrawsWhatItDid) {
