@@ -129,7 +129,7 @@ TEST_F(NumProgram, DoubleHyphenEndsTheOptions) {
 }
 
 TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
-  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 6 7\n8 9\n");
+  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 six\n8 9\n");
   writeFile(scratch.file("kept.num"), "old");
   for (const char* target : {"field.num", "kept.num"}) {
     const ProgramResult result = run({"import", "field.txt", target});
@@ -137,7 +137,7 @@ TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "orvidan-num: Chyba: soubor 'field.txt', radek 4: ocekavana dve cisla X a Y, "
-              "nalezeno >5 6 7<\n");
+              "nalezeno >5 six<\n");
   }
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.txt", "kept.num"}));
   EXPECT_EQ(readFile(scratch.file("kept.num")), "old");
