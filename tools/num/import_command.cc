@@ -112,13 +112,14 @@ int runImport(const CommandLine& line) {
   }
   if (!finishOutput(numPath, written, output)) return 1;
   if (withSidecar && !finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput)) return 1;
-  if (renamed && crs.empty()) removeOldSidecar(numPath);
   reportNote("nacteno %lld bodu ze souboru '%s', zapsano do '%s'",
              static_cast<long long>(writer.count()), sourceName, numName);
   if (withSidecar) {
     std::string name;
     appendShown(name, crsName(crs), kShownNameCharacters);
     reportNote("souradnicovy system '%s' ulozen do '%s'", name.c_str(), sidecar.c_str());
+  } else if (renamed) {
+    removeOldSidecar(numPath);
   } else if (!crs.empty()) {
     reportWarning("souradnicovy system se k '%s' neuklada, neni to obycejny soubor", numName);
   }
