@@ -5,7 +5,9 @@
 //     text, numbered from 1, without its line end (and without a byte-order
 //     mark on line 1), and no point comes from a line after it;
 //   - the text fed to the streaming parser in blocks of 1, 2, 3, 7 and 64
-//     bytes gives the same points and the same outcome as fed whole;
+//     bytes gives the same points and the same outcome as fed whole, and so
+//     does the parse that keeps the other columns as attributes (which
+//     reads every line on the general path, without the quick one);
 //   - the points exported as text import again without a bad line, giving
 //     the same number of points with the same bits (any NaN reads back as a
 //     NaN), and exporting those gives the very same text.
@@ -74,8 +76,11 @@ class BitsCollector final : public orvidan::num::PointConsumer {
 };
 
 // The text fed to a parser in blocks of `block` bytes.
-TextOutcome parsedInBlocks(std::string_view text, std::size_t block, BitsCollector& collector) {
-  TextParser parser({}, collector);
+TextOutcome parsedInBlocks(std::string_view text, std::size_t block, BitsCollector& collector,
+                           bool keepAttributes = false) {
+  orvidan::num::TextColumns columns;
+  columns.keepAttributes = keepAttributes;
+  TextParser parser(columns, collector);
   bool going = true;
   for (std::size_t at = 0; going && at < text.size(); at += block) {
     going = parser.feed(text.substr(at, block));
@@ -132,6 +137,11 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
                     outcome.names == wholeOutcome.names,
                 "the blocks the text comes in change nothing");
   }
+  BitsCollector general;
+  const TextOutcome generalOutcome = parsedInBlocks(text, text.size() + 1, general, true);
+  requireThat(general.bits == whole.bits && generalOutcome.status == wholeOutcome.status &&
+                  generalOutcome.lineNumber == wholeOutcome.lineNumber,
+              "the quick path reads lines as the general path does");
 
   const std::string once = exported(imported.points);
   const TextPoints again = orvidan::num::parseTextPoints(once);

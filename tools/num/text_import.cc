@@ -14,7 +14,7 @@
 namespace orvidan::num {
 namespace {
 
-constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kBlockBytes = std::int64_t{1} << 16;
 constexpr std::size_t kShownLineCharacters = 80;
 constexpr std::size_t kShownNamesCharacters = 160;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "header_names.h"
+#include "number_text.h"
 
 namespace orvidan::num {
 namespace {
@@ -98,10 +99,54 @@ bool TextParser::line(std::string_view raw, std::int64_t offset) {
     raw.remove_prefix(kByteOrderMark.size());
     offset += static_cast<std::int64_t>(kByteOrderMark.size());
   }
+  double x = 0.0;
+  double y = 0.0;
+  if (begun_ && !columns_.keepAttributes && quickPoint(raw, x, y)) return take(x, y);
   const std::string_view trimmed = trimBlanks(raw);
   if (trimmed.empty() || trimmed.front() == '#') return true;
   if (!begun_) return firstLine(raw, trimmed, offset);
   return points(raw, trimmed, offset);
+}
+
+// The common line of numbers split at blanks, read in one pass: the line
+// holds no semicolon, comma or quote (which would make FieldSplitter split it
+// otherwise), does not start with '#', and its X and Y fields are numbers.
+// Anything else returns false for the general path to decide; a line this
+// takes, the general path reads to the same X and Y.
+bool TextParser::quickPoint(std::string_view line, double& x, double& y) const {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  bool haveX = false;
+  bool haveY = false;
+  for (int column = 0;; ++column) {
+    while (at < end && isBlank(*at)) ++at;
+    if (at == end) break;
+    if (column == xColumn_ || column == yColumn_) {
+      const bool negative = *at == '-';
+      if (negative || *at == '+') ++at;
+      double value = 0.0;
+      at = readPlainDecimal(at, end, value);
+      if (at == nullptr || (at < end && !isBlank(*at))) return false;
+      (column == xColumn_ ? x : y) = negative ? -value : value;
+      (column == xColumn_ ? haveX : haveY) = true;
+      continue;
+    }
+    if (column == 0 && *at == '#') return false;
+    for (; at < end && !isBlank(*at); ++at) {
+      if (*at == ';' || *at == ',' || *at == '"') return false;
+    }
+  }
+  return haveX && haveY;
+}
+
+bool TextParser::take(double x, double y) {
+  if (!consumer_.point(x, y, values_)) {
+    stopped_ = true;
+    outcome_.status = TextStatus::stopped;
+    return false;
+  }
+  ++outcome_.points;
+  return true;
 }
 
 bool TextParser::firstLine(std::string_view raw, std::string_view trimmed, std::int64_t offset) {
@@ -253,13 +298,7 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
   }
   if (reader_.outOfMemory) return stop(TextStatus::noMemory, raw, offset);
   if (!haveX || !haveY) return stop(TextStatus::badLine, raw, offset);
-  if (!consumer_.point(x, y, values_)) {
-    stopped_ = true;
-    outcome_.status = TextStatus::stopped;
-    return false;
-  }
-  ++outcome_.points;
-  return true;
+  return take(x, y);
 }
 
 bool TextParser::stop(TextStatus status, std::string_view raw, std::int64_t offset) {

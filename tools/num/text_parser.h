@@ -88,6 +88,8 @@ class TextParser {
   bool useFirstPoints(std::string_view raw, std::string_view trimmed, std::int64_t offset);
   bool begin(std::vector<std::string> attributes);
   bool points(std::string_view raw, std::string_view trimmed, std::int64_t offset);
+  bool quickPoint(std::string_view line, double& x, double& y) const;
+  bool take(double x, double y);
   bool stop(TextStatus status, std::string_view raw, std::int64_t offset);
 
   const TextColumns columns_;
