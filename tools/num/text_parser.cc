@@ -108,32 +108,46 @@ bool TextParser::line(std::string_view raw, std::int64_t offset) {
   return points(raw, trimmed, offset);
 }
 
-// The common line of numbers split at blanks, read in one pass: the line
-// holds no semicolon, comma or quote (which would make FieldSplitter split it
-// otherwise), does not start with '#', and its X and Y fields are numbers.
+// The common line of numbers split at blanks or at commas, read in one pass:
+// the line holds no semicolon or quote (which would make FieldSplitter split
+// it otherwise), does not start with '#', its X and Y fields are plain
+// decimals, and its other fields are split the same way whichever rule
+// applies (no blanks inside a comma field, no comma between blank fields).
 // Anything else returns false for the general path to decide; a line this
 // takes, the general path reads to the same X and Y.
 bool TextParser::quickPoint(std::string_view line, double& x, double& y) const {
   const char* at = line.data();
   const char* const end = at + line.size();
+  char separator = '\0';  // ',' or ' ' once the first field has shown which
   bool haveX = false;
   bool haveY = false;
   for (int column = 0;; ++column) {
     while (at < end && isBlank(*at)) ++at;
     if (at == end) break;
+    if (column == 0 && *at == '#') return false;
     if (column == xColumn_ || column == yColumn_) {
       const bool negative = *at == '-';
       if (negative || *at == '+') ++at;
       double value = 0.0;
       at = readPlainDecimal(at, end, value);
-      if (at == nullptr || (at < end && !isBlank(*at))) return false;
+      if (at == nullptr) return false;
       (column == xColumn_ ? x : y) = negative ? -value : value;
       (column == xColumn_ ? haveX : haveY) = true;
-      continue;
+    } else {
+      for (; at < end && !isBlank(*at) && *at != ','; ++at) {
+        if (*at == ';' || *at == '"') return false;
+      }
     }
-    if (column == 0 && *at == '#') return false;
-    for (; at < end && !isBlank(*at); ++at) {
-      if (*at == ';' || *at == ',' || *at == '"') return false;
+    const char* const fieldEnd = at;
+    while (at < end && isBlank(*at)) ++at;
+    if (at == end) break;
+    if (*at == ',') {
+      if (separator == ' ') return false;
+      separator = ',';
+      ++at;
+    } else {
+      if (separator == ',' || at == fieldEnd) return false;
+      separator = ' ';
     }
   }
   return haveX && haveY;

@@ -227,6 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ColumnProblem::none, 1}),
     columnCaseName);
 
+TEST(ParseColumns, GivesTheHeadersNamesUnquoted) {
+  const TextPoints result = parseTextPoints(" \"a \"\"b\"\"\" , x,,Y [m] \n1,2,3,4\n");
+  EXPECT_EQ(result.status, TextStatus::ok);
+  EXPECT_EQ(result.names, (std::vector<std::string>{"a \"b\"", "x", "", "Y [m]"}));
+  EXPECT_EQ(bitsOf(result.points), bitsOf({{2, 4}}));
+}
+
 TEST(ParseColumnChoice, TakesNamesAndNumbersFromOne) {
   ColumnChoice choice;
   ASSERT_TRUE(parseColumnChoice("12", choice));
