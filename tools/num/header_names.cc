@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text_fields.h"
+
 namespace orvidan::num {
 namespace {
 
@@ -21,14 +23,6 @@ constexpr Spelling kSpellings[] = {
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The name without a final unit in brackets or parentheses.
 std::string_view withoutUnit(std::string_view name) {

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "crs_sidecar.h"
 #include "formats.h"
+#include "held_bytes.h"
 #include "input_file.h"
 #include "messages.h"
 #include "record_writer.h"

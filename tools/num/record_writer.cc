@@ -1,8 +1,5 @@
 #include "record_writer.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "point_record.h"
 
 namespace orvidan::num {
@@ -10,7 +7,6 @@ namespace {
 
 constexpr std::size_t kRecord = static_cast<std::size_t>(kRecordBytes);
 constexpr std::size_t kChunkRecords = 4096;
-constexpr std::size_t kHeldBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -37,28 +33,6 @@ bool RecordWriter::flush() {
   }
   filled_ = 0;
   return !sinkFailed_;
-}
-
-bool HeldBytes::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (blocks_.empty() || lastFilled_ == kHeldBlockBytes) {
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(kHeldBlockBytes));
-      lastFilled_ = 0;
-    }
-    const std::size_t taken = std::min(bytes.size(), kHeldBlockBytes - lastFilled_);
-    std::memcpy(blocks_.back().get() + lastFilled_, bytes.data(), taken);
-    lastFilled_ += taken;
-    bytes.remove_prefix(taken);
-  }
-  return true;
-}
-
-bool HeldBytes::writeTo(ByteSink& sink) const {
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    const std::size_t used = i + 1 == blocks_.size() ? lastFilled_ : kHeldBlockBytes;
-    if (!sink.write(std::string_view(blocks_[i].get(), used))) return false;
-  }
-  return true;
 }
 
 }  // namespace orvidan::num

@@ -1,13 +1,11 @@
 // RecordWriter: a PointConsumer that writes the X and Y of each point as one
 // record of a point file into a ByteSink, in chunks, leaving the attributes
 // out; it keeps the source's SourceInfo (its coordinate system) for the
-// caller. HeldBytes: a ByteSink that keeps everything in memory, in blocks,
-// until it is written out, for results that cannot be a temporary file.
-// Memory failure throws std::bad_alloc, which orvidan-num's main reports.
+// caller. The sink must outlive the writer. Memory failure throws
+// std::bad_alloc, which orvidan-num's main reports.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -41,18 +39,6 @@ class RecordWriter final : public PointConsumer {
   std::int64_t count_ = 0;
   SourceInfo info_;
   bool sinkFailed_ = false;
-};
-
-class HeldBytes final : public ByteSink {
- public:
-  bool write(std::string_view bytes) override;
-
-  // Writes everything held into `sink`, in order; false when it fails.
-  bool writeTo(ByteSink& sink) const;
-
- private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t lastFilled_ = 0;  // bytes used of the last block
 };
 
 }  // namespace orvidan::num
