@@ -13,7 +13,9 @@
 // read are ignored whatever they hold; a column kept as an attribute that
 // holds no number gives NaN. A line longer than kLongestLine bytes, or one
 // whose X or Y field is missing or no number, is a bad line and stops the
-// parse.
+// parse. Lines of plain decimals split at blanks or at commas, the bulk of
+// large texts, are read on a quick path of one pass; whatever it does not
+// take goes the general way, to the same result.
 #pragma once
 
 #include <cstdint>
