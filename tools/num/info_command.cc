@@ -1,14 +1,19 @@
 #include <cstdio>
+#include <string>
 
 #include "command_files.h"
+#include "crs_sidecar.h"
 #include "commands.h"
 #include "field_summary.h"
 #include "messages.h"
 #include "number_text.h"
 #include "point_records.h"
+#include "shown_text.h"
 
 namespace orvidan::num {
 namespace {
+
+constexpr std::size_t kShownCrsCharacters = 80;
 
 // Prints "LABEL: LEAST .. GREATEST", or "LABEL: -" without finite values.
 void printLimits(const char* label, const Limits& limits) {
@@ -37,12 +42,19 @@ int runInfo(const CommandLine& line) {
   WholeInput raw;
   PointList points;
   if (!loadPointFile(path, false, raw, points)) return 1;
+  std::string crs;
+  if (!readSidecar(path, crs)) return 1;
   FieldSummary summary;
   if (!summarizeField(points, summary)) {
     reportError("nedostatek pameti pro vzdalenosti sousedu");
     return 1;
   }
   std::printf("Soubor: %s\n", shownName(path, "standardni vstup"));
+  if (!crs.empty()) {
+    std::string name;
+    appendShown(name, crsName(crs), kShownCrsCharacters);
+    std::printf("Souradnicovy system: %s\n", name.c_str());
+  }
   std::printf("Velikost souboru: %lld bytu\n", static_cast<long long>(raw.size));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
