@@ -1,18 +1,23 @@
 #include <cstdio>
+#include <string>
 
 #include "command_files.h"
 #include "commands.h"
+#include "crs_sidecar.h"
 #include "field_summary.h"
 #include "messages.h"
 #include "nearest_neighbour.h"
 #include "number_text.h"
 #include "point_records.h"
 #include "progress.h"
+#include "shown_text.h"
 #include "trace_report.h"
 #include "trace_table.h"
 
 namespace orvidan::num {
 namespace {
+
+constexpr std::size_t kShownCrsCharacters = 80;
 
 // Prints "LABEL: LEAST .. GREATEST", or "LABEL: -" without finite values.
 void printLimits(const char* label, const Limits& limits) {
@@ -55,6 +60,8 @@ int runInfo(const CommandLine& line) {
   WholeInput raw;
   PointList points;
   if (!loadPointFile(path, false, raw, points)) return 1;
+  std::string crs;
+  if (!readSidecar(path, crs)) return 1;
   const FieldSummary summary = summarizeField(points);
   NeighbourDistances neighbours;
   GatherRadii radii[2];
@@ -67,6 +74,11 @@ int runInfo(const CommandLine& line) {
     return 1;
   }
   std::printf("Soubor: %s\n", shownName(path, "standardni vstup"));
+  if (!crs.empty()) {
+    std::string name;
+    appendShown(name, crsName(crs), kShownCrsCharacters);
+    std::printf("Souradnicovy system: %s\n", name.c_str());
+  }
   std::printf("Velikost souboru: %lld bytu\n", static_cast<long long>(raw.size));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));

@@ -103,7 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"info", "field.num", "--cyd", "nan"},
                   "orvidan-num: Chyba: volba --cyd: 'nan' neni nezaporne konecne cislo"},
         UsageCase{{"export", "field.num", "--cyd", "1"},
-                  "orvidan-num: Chyba: volba '--cyd' patri jen k prikazum trace, info a plot"}));
+                  "orvidan-num: Chyba: volba '--cyd' patri jen k prikazum trace, info a plot"},
+        UsageCase{{"import", "a.txt", "b.num", "--x"}, "orvidan-num: Chyba: volba --x nema argument"},
+        UsageCase{{"import", "a.txt", "b.num", "--y=0"},
+                  "orvidan-num: Chyba: volba --y: ocekavano jmeno sloupce nebo jeho cislo od 1, "
+                  "nalezeno '0'"},
+        UsageCase{{"import", "a.txt", "b.num", "--crs", "EPSG:"},
+                  "orvidan-num: Chyba: volba --crs: ocekavano EPSG:cislo, text WKT nebo @SOUBOR, "
+                  "nalezeno 'EPSG:'"},
+        UsageCase{{"import", "a.txt", "b.num", "--crs", "EPSG:1", "--crs-of", "c.num"},
+                  "orvidan-num: Chyba: volby --crs a --crs-of nelze pouzit spolu"},
+        UsageCase{{"export", "field.num", "a.las", "--las-version", "1.3"},
+                  "orvidan-num: Chyba: volba --las-version: ocekavano 1.2 nebo 1.4, nalezeno "
+                  "'1.3'"},
+        UsageCase{{"export", "field.num", "a.las", "--scale=-0.01"},
+                  "orvidan-num: Chyba: volba --scale: ocekavano kladne cislo, nalezeno '-0.01'"},
+        UsageCase{{"export", "field.num", "--x", "1"},
+                  "orvidan-num: Chyba: volba '--x' patri jen k prikazu import"},
+        UsageCase{{"import", "a.txt", "b.num", "--scale", "1"},
+                  "orvidan-num: Chyba: volba '--scale' patri jen k prikazu export"},
+        UsageCase{{"info", "field.num", "--crs-of=a.num"},
+                  "orvidan-num: Chyba: volba '--crs-of=a.num' patri jen k prikazum import a "
+                  "export"}));
 
 TEST_F(NumProgram, ImportWritesTheRecordsAndSaysHowMany) {
   writeFile(scratch.file("field.txt"), kFieldText);
@@ -136,7 +157,7 @@ TEST_F(NumProgram, DoubleHyphenEndsTheOptions) {
 }
 
 TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
-  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 6 7\n8 9\n");
+  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 six\n8 9\n");
   writeFile(scratch.file("kept.num"), "old");
   for (const char* target : {"field.num", "kept.num"}) {
     const ProgramResult result = run({"import", "field.txt", target});
@@ -144,7 +165,7 @@ TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "orvidan-num: Chyba: soubor 'field.txt', radek 4: ocekavana dve cisla X a Y, "
-              "nalezeno >5 6 7<\n");
+              "nalezeno >5 six<\n");
   }
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.txt", "kept.num"}));
   EXPECT_EQ(readFile(scratch.file("kept.num")), "old");
