@@ -1,18 +1,23 @@
 #include "trace_source.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "command_files.h"
+#include "crs_sidecar.h"
 #include "formats.h"
 #include "messages.h"
 #include "number_text.h"
 #include "point_record.h"
 #include "point_records.h"
-#include "text_points.h"
+#include "text_import.h"
 
 namespace orvidan::num {
 namespace {
@@ -47,10 +52,8 @@ bool readPointFileTable(const char* path, PointTable& table) {
   }
   SourceInfo info;
   info.count = (raw.size - trailing) / kRecordBytes;
-  // A point file's coordinate system travels in its NAME.num.prj sidecar,
-  // which the formats' sidecar support reads (readSidecar of crs_sidecar.h,
-  // into info.crsWkt); until that is in this tree a point file source has
-  // none.
+  // A point file's coordinate system travels in its NAME.num.prj sidecar.
+  if (!readSidecar(path, info.crsWkt)) return false;
   table.begin(info);
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw.block.data());
   for (std::int64_t r = 0; r < info.count; ++r) {
@@ -60,29 +63,12 @@ bool readPointFileTable(const char* path, PointTable& table) {
   return true;
 }
 
-// Text as import reads it in this tree: X and Y, no attributes. The reader of
-// text with named columns (readText of text_import.h, with
-// TextColumns::keepAttributes) takes its place once it is here, and brings Z
-// and the other columns as attributes.
+// Text with named or numbered columns, X and Y found as import finds them,
+// every other column kept as an attribute ("z" first where there is a height).
 bool readTextTable(const char* path, PointTable& table) {
-  WholeInput text;
-  if (!readInput(path, text)) return false;
-  const TextPoints parsed = parseTextPoints(text.bytes());
-  const char* name = shownName(path, "standardni vstup");
-  if (parsed.status == TextStatus::noMemory) {
-    reportError("nedostatek pameti pro body souboru '%s'", name);
-    return false;
-  }
-  if (parsed.status == TextStatus::badLine) {
-    reportError("soubor '%s', radek %lld: ocekavana dve cisla X a Y", name,
-                static_cast<long long>(parsed.badLineNumber));
-    return false;
-  }
-  SourceInfo info;
-  info.count = parsed.points.count;
-  table.begin(info);
-  for (const PlanarPoint& point : parsed.points) table.point(point.x, point.y, {});
-  return true;
+  TextColumns columns;
+  columns.keepAttributes = true;
+  return readText(path, columns, table);
 }
 
 bool writePointFileTable(const PointTable& table, ByteSink& sink, Progress& progress,
@@ -218,16 +204,39 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
   return true;
 }
 
-// A point file target's coordinate system belongs in its NAME.num.prj
-// sidecar, which the formats' sidecar support writes beside it; until that
-// is in this tree, a point file target gets none (LAS and GIS targets carry
-// table.info.crsWkt themselves).
+// A point file target's coordinate system goes into its NAME.num.prj
+// sidecar, written to its own temporary file and renamed after the point
+// file; a sidecar an earlier result left is removed when there is none (LAS
+// and GIS targets carry table.info.crsWkt themselves). Standard output and
+// devices get no sidecar.
 bool TableTarget::commit() {
   if (format_ == TableFormat::gis) {
     return restarts_ != nullptr ? writeGisWithChains(path_, *table_, *restarts_)
                                 : writeGis(path_, *table_);
   }
-  return finishOutput(path_, written_, output_);
+  struct stat status {};
+  const bool regular =
+      std::strcmp(path_, "-") != 0 && (::stat(path_, &status) != 0 || S_ISREG(status.st_mode));
+  const std::string& crs = table_->info.crsWkt;
+  const std::string sidecar = sidecarPath(path_);
+  OutputFile sidecarOutput;
+  bool sidecarWritten = true;
+  const bool withSidecar = format_ == TableFormat::pointFile && regular && !crs.empty();
+  if (written_ && withSidecar) {
+    if (!openOutput(sidecar.c_str(), sidecarOutput)) return false;
+    sidecarWritten = sidecarOutput.write(crs) && sidecarOutput.write("\n");
+  }
+  if (!finishOutput(path_, written_, output_)) return false;
+  if (withSidecar) return finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput);
+  if (format_ == TableFormat::pointFile && regular) {
+    if (::unlink(sidecar.c_str()) == 0) {
+      reportNote("odstranen soubor '%s' s drivejsim souradnicovym systemem", sidecar.c_str());
+    } else if (errno != ENOENT) {
+      reportWarning("nelze odstranit soubor '%s' s drivejsim souradnicovym systemem (%s)",
+                    sidecar.c_str(), describeSystemError(errno));
+    }
+  }
+  return true;
 }
 
 }  // namespace orvidan::num

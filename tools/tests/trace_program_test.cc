@@ -122,6 +122,38 @@ TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   EXPECT_EQ(piped.out.substr(0, 21), "x y count chain\n0.25 ");
 }
 
+TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
+  // A value left empty is no value: the mean is over the points that have one.
+  writeFile(scratch.file("survey.csv"),
+            "id,x,y,z,intensity\n1,0,0,10,5\n2,0.5,0,12,\n3,10,0,20,7\n4,10.5,0.5,22,9\n"
+            "5,10.2,40,1,1\n");
+  const ProgramResult result = run(
+      {"trace", "survey.csv", "traced.csv", "--rd", "1", "--cyd", "1", "--untraced", "left.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(scratch.file("traced.csv")),
+            "x,y,count,chain,z,id,intensity\n"
+            "0.25,0,2,0,11,1.5,5\n"
+            "10.25,0.25,2,1,21,3.5,8\n");
+  EXPECT_EQ(readFile(scratch.file("left.csv")), "x,y,z,id,intensity\n10.2,40,1,5,1\n");
+}
+
+TEST_F(TraceProgram, TheCoordinateSystemTravelsInTheSidecar) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  writeFile(scratch.file("grid.num.prj"), "EPSG:5514\n");
+  writeFile(scratch.file("traced.num.prj"), "EPSG:4326\n");
+  ASSERT_EQ(run({"trace", "grid.num", "traced.num", "--rd", "1", "--untraced", "left.num"}).status,
+            0);
+  EXPECT_EQ(readFile(scratch.file("traced.num.prj")), "EPSG:5514\n");
+  EXPECT_EQ(readFile(scratch.file("left.num.prj")), "EPSG:5514\n");
+  // A source without a system leaves none behind from an earlier result.
+  writeFile(scratch.file("plain.num"), encodePoints(gridField()));
+  const ProgramResult plain = run({"trace", "plain.num", "traced.num", "--rd", "1"});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_NE(plain.err.find("odstranen soubor 'traced.num.prj' s drivejsim souradnicovym systemem"),
+            std::string::npos);
+  EXPECT_FALSE(orvidan::testing::fileExists(scratch.file("traced.num.prj")));
+}
+
 TEST_F(TraceProgram, UntracedPointsAreListed) {
   writeFile(scratch.file("grid.num"), encodePoints(gridField()));
   ASSERT_EQ(run({"trace", "grid.num", "traced.num", "--rd", "1", "--cyd", "1", "--untraced",
