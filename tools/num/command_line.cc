@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kShownArgumentCharacters = 80;
 
 // The commands an option belongs to.
-enum : unsigned { kImport = 1, kExport = 2, kPlot = 4 };
+enum : unsigned { kImport = 1, kExport = 2, kPlot = 4, kTrace = 8 };
 
 struct CommandWord {
   const char* word;
@@ -30,7 +30,7 @@ constexpr CommandWord kCommands[] = {
     {"export", Command::exportText, kExport, 1, 2},
     {"info", Command::info, 0, 1, 1},
     {"plot", Command::plot, kPlot, 1, 2},
-    {"trace", Command::trace, 0, 2, 2},
+    {"trace", Command::trace, kTrace, 2, 2},
 };
 
 enum class Option { output, stretch, x, y, layer, crs, crsOf, lasVersion, scale };
@@ -46,9 +46,9 @@ constexpr OptionWord kOptions[] = {
     {"-o", Option::output, kPlot, true},
     {"--output", Option::output, kPlot, true},
     {"--stretch", Option::stretch, kPlot, false},
-    {"--x", Option::x, kImport, true},
-    {"--y", Option::y, kImport, true},
-    {"--layer", Option::layer, kImport, true},
+    {"--x", Option::x, kImport | kTrace, true},
+    {"--y", Option::y, kImport | kTrace, true},
+    {"--layer", Option::layer, kImport | kTrace, true},
     {"--crs", Option::crs, kImport | kExport, true},
     {"--crs-of", Option::crsOf, kImport | kExport, true},
     {"--las-version", Option::lasVersion, kExport, true},
@@ -70,6 +70,7 @@ const char* ownersOf(unsigned commands) {
     case kImport: return "prikazu import";
     case kExport: return "prikazu export";
     case kImport | kExport: return "prikazum import a export";
+    case kImport | kTrace: return "prikazum import a trace";
     default: return "prikazu plot";
   }
 }

@@ -36,7 +36,7 @@ void printHelp() {
       "Volby:\n"
       "      --x SLOUPEC        text: sloupec X, jmeno v hlavicce nebo cislo od 1\n"
       "      --y SLOUPEC        text: sloupec Y, jmeno v hlavicce nebo cislo od 1\n"
-      "      --layer JMENO      import: vrstva zdroje GIS s vice vrstvami\n"
+      "      --layer JMENO      import, trace: vrstva zdroje GIS s vice vrstvami\n"
       "      --crs SYSTEM       import, export: souradnicovy system, EPSG:cislo, WKT\n"
       "                         nebo @SOUBOR s nim; ma prednost pred systemem zdroje\n"
       "      --crs-of NUM       import, export: system jineho bodoveho souboru NUM\n"

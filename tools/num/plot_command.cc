@@ -18,7 +18,7 @@ namespace {
 int plotTraced(const CommandLine& line) {
   const TraceSettings& settings = line.tracing;
   PointTable table;
-  if (!readSourceTable(line.files[0], table)) return 1;
+  if (!readSourceTable(line.files[0], SourceChoice{}, table)) return 1;
   PointList field;
   const auto points = static_cast<std::int64_t>(table.xs.size());
   if (!field.slots.allocate(points)) {

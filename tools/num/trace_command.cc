@@ -23,7 +23,11 @@ int runTrace(const CommandLine& line) {
   }
   Progress progress;
   PointTable source;
-  if (!readSourceTable(sourcePath, source)) return 1;
+  SourceChoice choice;
+  choice.x = line.xColumn;
+  choice.y = line.yColumn;
+  choice.layer = line.layer;
+  if (!readSourceTable(sourcePath, choice, source)) return 1;
   // Both results are opened before the trace, so that a target that cannot
   // be created costs no tracing, and committed only once both are written.
   TableTarget target;

@@ -65,8 +65,10 @@ bool readPointFileTable(const char* path, PointTable& table) {
 
 // Text with named or numbered columns, X and Y found as import finds them,
 // every other column kept as an attribute ("z" first where there is a height).
-bool readTextTable(const char* path, PointTable& table) {
+bool readTextTable(const char* path, const SourceChoice& choice, PointTable& table) {
   TextColumns columns;
+  columns.x = choice.x;
+  columns.y = choice.y;
   columns.keepAttributes = true;
   return readText(path, columns, table);
 }
@@ -150,18 +152,24 @@ TableFormat targetFormat(const char* path) {
   return TableFormat::text;
 }
 
-bool readSourceTable(const char* path, PointTable& table) {
-  switch (sourceFormat(path)) {
+bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& table) {
+  const TableFormat format = choice.layer != nullptr ? TableFormat::gis : sourceFormat(path);
+  if (format != TableFormat::text && (choice.x.given() || choice.y.given())) {
+    reportError("volby --x a --y plati jen pro text, '%s' neni text",
+                shownName(path, "standardni vstup"));
+    return false;
+  }
+  switch (format) {
     case TableFormat::pointFile:
       return readPointFileTable(path, table);
     case TableFormat::las:
       return readLas(path, table);
     case TableFormat::gis:
-      return readGis(path, nullptr, table);
+      return readGis(path, choice.layer, table);
     case TableFormat::text:
       break;
   }
-  return readTextTable(path, table);
+  return readTextTable(path, choice, table);
 }
 
 bool TableTarget::open(const char* path) {

@@ -10,6 +10,7 @@
 #include "output_file.h"
 #include "point_stream.h"
 #include "progress.h"
+#include "text_columns.h"
 
 namespace orvidan::num {
 
@@ -20,7 +21,7 @@ enum class TableFormat {
   gis,        // a GIS vector format of GDAL (by the name's extension)
 };
 
-// The format of the source `path`: GIS by its name, a point file by the
+// The format of the source `path`: GIS by its name (or a layer chosen), a point file by the
 // extension .num, LAS by its first bytes, text otherwise ("-" included).
 TableFormat sourceFormat(const char* path);
 
@@ -28,9 +29,18 @@ TableFormat sourceFormat(const char* path);
 // otherwise ("-" included).
 TableFormat targetFormat(const char* path);
 
+// How a source is read: the columns of a text (--x, --y) and the layer of a
+// GIS source (--layer, which also makes any source a GIS one); plain values
+// pointing into the command line.
+struct SourceChoice {
+  ColumnChoice x;
+  ColumnChoice y;
+  const char* layer = nullptr;
+};
+
 // Reads every point of the source `path` with its attributes and its
 // coordinate system into `table`.
-bool readSourceTable(const char* path, PointTable& table);
+bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& table);
 
 // One result of a command: a table written to `path` in the format its name
 // stands for. A point file gets X and Y alone, a text every column (X, Y,

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"export", "field.num", "a.las", "--scale=-0.01"},
                   "orvidan-num: Chyba: volba --scale: ocekavano kladne cislo, nalezeno '-0.01'"},
         UsageCase{{"export", "field.num", "--x", "1"},
-                  "orvidan-num: Chyba: volba '--x' patri jen k prikazu import"},
+                  "orvidan-num: Chyba: volba '--x' patri jen k prikazum import a trace"},
         UsageCase{{"import", "a.txt", "b.num", "--scale", "1"},
                   "orvidan-num: Chyba: volba '--scale' patri jen k prikazu export"},
         UsageCase{{"info", "field.num", "--crs-of=a.num"},

@@ -137,6 +137,23 @@ TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
   EXPECT_EQ(readFile(scratch.file("left.csv")), "x,y,z,id,intensity\n10.2,40,1,5,1\n");
 }
 
+TEST_F(TraceProgram, ColumnsAreChosenAsImportChoosesThem) {
+  // --x and --y choose the columns by name or number, whatever the header;
+  // the height column comes as "z", as import names it.
+  writeFile(scratch.file("field.txt"), "north east h\n0 0 1\n0 0.5 3\n");
+  const ProgramResult byName =
+      run({"trace", "field.txt", "-", "--rd", "1", "--cyd", "1", "--x", "north", "--y=east"});
+  ASSERT_EQ(byName.status, 0) << byName.err;
+  EXPECT_EQ(byName.out, "x y count chain z\n0 0.25 2 0 2\n");
+  const ProgramResult found = run({"trace", "field.txt", "-", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(found.out, "x y count chain z\n0.25 0 2 0 2\n");
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult refused = run({"trace", "grid.num", "t.num", "--rd", "1", "--x", "2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "orvidan-num: Chyba: volby --x a --y plati jen pro text, 'grid.num' neni text\n");
+}
+
 TEST_F(TraceProgram, TheCoordinateSystemTravelsInTheSidecar) {
   writeFile(scratch.file("grid.num"), encodePoints(gridField()));
   writeFile(scratch.file("grid.num.prj"), "EPSG:5514\n");
