@@ -38,4 +38,20 @@ bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, boo
 // ("WGS 84 / UTM zone 33N"), or the stored text itself for EPSG:n.
 std::string crsName(std::string_view crs);
 
+// The code n of a stored system "EPSG:n"; 0 for WKT or anything else.
+unsigned epsgCodeOf(std::string_view crs);
+
+// True when the stored system is WKT (a keyword and its bracketed contents).
+bool isWkt(std::string_view crs);
+
+// What a stored system is, as far as its text tells without GDAL.
+enum class CrsKind { projected, geographic, other };
+
+// The system's EPSG code and kind: for "EPSG:n" the code, and the kind by
+// the code's range in the EPSG registry (4000-4999 geographic, any other
+// projected); for WKT the code of the outermost AUTHORITY["EPSG",...] or
+// ID["EPSG",...] (0 without one) and the kind by the outermost keyword
+// (PROJCS/PROJCRS, GEOGCS/GEOGCRS; other for compound, vertical and the rest).
+CrsKind crsKindOf(std::string_view crs, unsigned& epsg);
+
 }  // namespace orvidan::num

@@ -11,3 +11,8 @@ extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis(
     const char* path, const orvidan::num::PointTable* table) {
   return orvidan::num::writeGis(path, *table);
 }
+
+extern "C" __attribute__((visibility("default"))) int orvidan_num_expand_crs(
+    const std::string* text, std::string* wkt) {
+  return static_cast<int>(orvidan::num::expandCrs(*text, *wkt));
+}

@@ -2,8 +2,11 @@
 // their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
 // of a GIS file, so that the other commands do not load GDAL and the hundred
 // libraries it needs. The library's entry points are these C functions; they
-// behave as readGis() and writeGis() of formats.h, whose objects they take.
+// behave as readGis(), writeGis() and expandCrs() of formats.h, whose
+// objects they take; the expansion's result is a CrsExpansion as an int.
 #pragma once
+
+#include <string>
 
 #include "point_stream.h"
 
@@ -11,9 +14,11 @@ namespace orvidan::num {
 
 using ReadGisEntry = bool (*)(const char* path, const char* layer, PointConsumer* consumer);
 using WriteGisEntry = bool (*)(const char* path, const PointTable* table);
+using ExpandCrsEntry = int (*)(const std::string* text, std::string* wkt);
 
 inline constexpr char kReadGisEntry[] = "orvidan_num_read_gis";
 inline constexpr char kWriteGisEntry[] = "orvidan_num_write_gis";
+inline constexpr char kExpandCrsEntry[] = "orvidan_num_expand_crs";
 
 // The library's file name, and the environment variable that, when set,
 // names the file to load instead of the one installed with orvidan-num.

@@ -16,4 +16,9 @@ bool writeGis(const char* path, const PointTable&) {
   return false;
 }
 
+CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
+  wkt = text;
+  return CrsExpansion::kept;
+}
+
 }  // namespace orvidan::num

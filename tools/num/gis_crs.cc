@@ -1,0 +1,44 @@
+#include "gis_crs.h"
+
+#include <cpl_conv.h>
+
+#include "formats.h"
+#include "gdal_session.h"
+
+namespace orvidan::num {
+
+bool spatialReferenceOf(const std::string& text, OGRSpatialReference& crs) {
+  return crs.SetFromUserInput(text.c_str(),
+                              OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) ==
+         OGRERR_NONE;
+}
+
+std::string wktOf(const OGRSpatialReference& crs) {
+  char* text = nullptr;
+  if (crs.exportToWkt(&text) != OGRERR_NONE) {
+    // Some systems have no WKT 1 form; WKT 2 holds every one.
+    CPLFree(text);
+    text = nullptr;
+    const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
+    if (crs.exportToWkt(&text, options) != OGRERR_NONE) {
+      CPLFree(text);
+      return {};
+    }
+  }
+  std::string wkt = text == nullptr ? "" : text;
+  CPLFree(text);
+  return wkt;
+}
+
+CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
+  wkt = text;
+  GdalMessages messages;
+  OGRSpatialReference crs;
+  if (!spatialReferenceOf(text, crs)) return CrsExpansion::unknown;
+  std::string expanded = wktOf(crs);
+  if (expanded.empty()) return CrsExpansion::unknown;
+  wkt = std::move(expanded);
+  return CrsExpansion::expanded;
+}
+
+}  // namespace orvidan::num
