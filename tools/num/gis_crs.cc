@@ -1,6 +1,7 @@
 #include "gis_crs.h"
 
 #include <cpl_conv.h>
+#include <strings.h>
 
 #include "formats.h"
 #include "gdal_session.h"
@@ -8,9 +9,15 @@
 namespace orvidan::num {
 
 bool spatialReferenceOf(const std::string& text, OGRSpatialReference& crs) {
-  return crs.SetFromUserInput(text.c_str(),
-                              OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) ==
-         OGRERR_NONE;
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  const char* begin = text.c_str() + (start == std::string::npos ? text.size() : start);
+  // An EPSG code through GDAL's reading of user input, without file or network
+  // access; everything else as WKT, the only other form stored.
+  if (::strncasecmp(begin, "EPSG:", 5) == 0) {
+    return crs.SetFromUserInput(begin, OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) ==
+           OGRERR_NONE;
+  }
+  return crs.importFromWkt(begin) == OGRERR_NONE;
 }
 
 std::string wktOf(const OGRSpatialReference& crs) {
