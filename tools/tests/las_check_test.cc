@@ -242,7 +242,12 @@ TEST(LasIndependent, LazPerfReadsWhatTheProgramExportsFromText) {
   for (const int minor : {4, 2}) {
     const std::string version = minor == 4 ? "1.4" : "1.2";
     const auto exported = run({"export", "field.num", "out.las", "--las-version", version});
-    EXPECT_EQ(exported.err, "orvidan-num: zapsano 3 bodu do 'out.las' (LAS " + version +
+    const std::string lost =
+        "orvidan-num: Varovani: souradnicovy system 'EPSG:32633' neni WKT, jediny tvar, ktery "
+        "LAS 1.4 pojme; soubor LAS se zapisuje bez nej (LAS 1.2 uchova kod EPSG v klicich "
+        "GeoTIFF)\n";
+    EXPECT_EQ(exported.err, (ORVIDAN_HAVE_GDAL || minor == 2 ? "" : lost) +
+                                "orvidan-num: zapsano 3 bodu do 'out.las' (LAS " + version +
                                 ", meritko 0.001), zaokrouhleno 0 bodu\n");
     const Listing decoded = lazPerfListing(scratch.file("out.las"));
     EXPECT_EQ(decoded.count, 3) << version;
