@@ -1,8 +1,9 @@
 // The coordinate reference system of a point file travels beside it in a
 // sidecar file: NAME.num.prj for NAME.num, holding the system as WKT, or as
-// "EPSG:n" where the user gave only that code (this program has no table to
-// expand it with). The point file format itself has no room for it. The
-// functions that read report their failures on standard error.
+// "EPSG:n" where only the code was given and the build has no GDAL to expand
+// it (expandCrs of formats.h). The point file format itself has no room for
+// it. The functions that read report their failures on standard error; the
+// functions of the text alone are pure.
 #pragma once
 
 #include <string>
