@@ -32,6 +32,8 @@ const Case kCases[] = {
     {"vertical", "0.0001", "0.2", "one vertical line"},
     {"horizontal", "0.0001", "0.2", "one horizontal line"},
     {"spread", "1e-9", "0.2", "range 2e15, rd 1e-9"},
+    {"ulp-grid", "1e-300", "1e300", "grid one ulp apart at 1e15, rd below the ulp"},
+    {"origin-grid", "1e-300", "1e300", "the same grid at the origin"},
     {"uniform", "10", "0.2", "rd larger than the field"},
     {"uniform", "0.0005", "0", "cyd 0"},
     {"uniform", "0.001", "1e300", "cyd 1e300"},

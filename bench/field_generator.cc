@@ -31,6 +31,10 @@ bool parseFieldFamily(const std::string& name, FieldFamily& family) {
     family = FieldFamily::kHorizontal;
   } else if (name == "spread") {
     family = FieldFamily::kSpread;
+  } else if (name == "ulp-grid") {
+    family = FieldFamily::kUlpGrid;
+  } else if (name == "origin-grid") {
+    family = FieldFamily::kOriginGrid;
   } else {
     return false;
   }
@@ -54,6 +58,8 @@ int writeField(const std::string& path, FieldFamily family, std::int64_t count,
   for (int c = 0; c < 2000; ++c) centres.push_back(unit(random));
   // Lines: survey profiles a thousandth of the field apart, across X.
   const std::int64_t lines = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::sqrt(static_cast<double>(count)) / 4));
+  // Grids: sqrt(count) places a side, so that most points stand alone.
+  const auto side = static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(count))));
   constexpr std::int64_t kChunk = 65536;
   std::vector<unsigned char> bytes(kChunk * kRecordBytes);
   bool ok = true;
@@ -89,6 +95,13 @@ int writeField(const std::string& path, FieldFamily family, std::int64_t count,
           x = 2e15 * (x - 0.5);
           y = 2e15 * (y - 0.5);
           break;
+        case FieldFamily::kUlpGrid:
+        case FieldFamily::kOriginGrid: {
+          const double offset = family == FieldFamily::kUlpGrid ? 1e15 : 0.0;
+          x = offset + static_cast<double>(random() % side) / 8;
+          y = offset + static_cast<double>(random() % side) / 8;
+          break;
+        }
       }
       encodeRecord(x, y, bytes.data() + i * kRecordBytes);
     }

@@ -16,10 +16,13 @@ enum class FieldFamily {
   kVertical,   // X = 0.5, Y spread over [0, 1)
   kHorizontal, // Y = 0.5, X spread over [0, 1)
   kSpread,     // X and Y spread over [-1e15, 1e15)
+  kUlpGrid,    // X and Y on 1e15 + k / 8, one ulp apart, k < sqrt(count)
+  kOriginGrid, // the same grid at the origin: k / 8
 };
 
 // Parses a family name ("uniform", "clustered", "lines", "identical",
-// "vertical", "horizontal", "spread"); false for anything else.
+// "vertical", "horizontal", "spread", "ulp-grid", "origin-grid"); false for
+// anything else.
 bool parseFieldFamily(const std::string& name, FieldFamily& family);
 
 // The radius that gathers about `perGather` points of a uniform field of

@@ -147,6 +147,94 @@ class FieldMaker {
     f.rd = chance(0.5) ? 1e308 : 1e307;
     return f;
   }
+  // A value spread evenly over the exponents of [low, high] (0 < low < high).
+  double logUniform(double low, double high) {
+    return std::exp(std::log(low) + unit() * (std::log(high) - std::log(low)));
+  }
+  double edgeCyd() { return logUniform(5e-324, 1e-150); }
+
+  // Y within a few units in the last place of +-DBL_MAX, of both signs, so
+  // that posY - y overflows in double but not in double-extended; a cyd small
+  // enough to bring such differences back within rd, and rd / cyd beyond
+  // DBL_MAX. X near the origin within rd, or every X at -DBL_MAX.
+  Field nearLargest() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = edgeCyd();
+    f.rd = logUniform(1e-140, 1e140);
+    const bool xAtEdge = chance(0.3);
+    for (std::int64_t i = 0; i < n; ++i) {
+      double y = kLargest;
+      for (std::int64_t k = below(4); k > 0; --k) y = std::nextafter(y, 0.0);
+      const double x = xAtEdge ? -kLargest : f.rd * 0.5 * static_cast<double>(below(5) - 2);
+      f.points.emplace_back(x, chance(0.5) ? y : -y);
+    }
+    return f;
+  }
+  // Y over the whole double range and a cyd that brings the differences of
+  // about DBL_MAX to about rd: the ellipse cuts through the field where the
+  // differences overflow in double.
+  Field overflowingDifferences() {
+    Field f;
+    const std::int64_t n = size();
+    f.cyd = edgeCyd();
+    f.rd = f.cyd * 1.7e308 * (0.2 + 2 * unit());
+    for (std::int64_t i = 0; i < n; ++i) {
+      f.points.emplace_back(f.rd * (4 * unit() - 2), kLargest * (2 * unit() - 1));
+    }
+    return f;
+  }
+  // rd at and next to the ends of the quick test's range, on a lattice scaled
+  // to rd (distances on the ellipse up to roundings) or a uniform field; at the
+  // upper end also with Y differences that overflow.
+  Field quickRangeEdges() {
+    Field f;
+    const std::int64_t n = size();
+    const double ends[] = {1e-140, 1e140};
+    const double end = ends[below(2)];
+    const double nearby[] = {end, std::nextafter(end, 0.0), std::nextafter(end, kLargest)};
+    f.rd = nearby[below(3)];
+    const double cyds[] = {1.0, 0.5, 2.0, 0.25};
+    f.cyd = cyds[below(4)];
+    const std::int64_t variant = below(3);
+    const double step = f.rd / static_cast<double>(1 + below(3));
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (variant == 0) {
+        f.points.emplace_back(step * static_cast<double>(below(12)),
+                              step * static_cast<double>(below(12)));
+      } else if (variant == 1) {
+        f.points.emplace_back(f.rd * 10 * unit(), f.rd * 10 * unit());
+      } else {
+        f.points.emplace_back(f.rd * (2 * unit() - 1), kLargest * (2 * unit() - 1));
+      }
+    }
+    // At the lower end no cyd brings such differences within rd.
+    if (variant == 2) f.cyd = end > 1 ? f.rd / 1.7e308 * (0.2 + 2 * unit()) : kLeast;
+    return f;
+  }
+  // Subnormal coordinates, alone or beside small normal ones, with subnormal
+  // or small normal radii: between subnormals every difference is exact,
+  // beside a normal coordinate double-extended rounds the subnormal part away,
+  // which can put a point just beyond rd on the ellipse.
+  Field subnormal() {
+    Field f;
+    const std::int64_t n = size();
+    const double cyds[] = {1.0, 0.5, 2.0, 3.0, 1e300, 1e-300};
+    f.cyd = cyds[below(6)];
+    const bool withNormal = chance(0.5);
+    const double rds[] = {0.0, kLeast, 2 * kLeast, 5 * kLeast, 0x1p-1022, 0.25, 1.0};
+    f.rd = rds[below(withNormal ? 7 : 4)];
+    for (std::int64_t i = 0; i < n; ++i) {
+      auto coordinate = [&] {
+        const double tiny = kLeast * static_cast<double>(below(41) - 20);
+        return withNormal && chance(0.5) ? 0.25 * static_cast<double>(below(8)) + tiny : tiny;
+      };
+      const double x = coordinate();
+      f.points.emplace_back(x, coordinate());
+    }
+    return f;
+  }
+
   // Any field with some coordinates replaced by NaN, infinities or -0.0.
   Field salted(Field f) {
     const double salt[] = {std::numeric_limits<double>::quiet_NaN(),
@@ -162,13 +250,18 @@ class FieldMaker {
   }
 
  private:
+  static constexpr double kLargest = std::numeric_limits<double>::max();
+  static constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+
   std::mt19937_64 random_;
   std::int64_t largest_;
 };
 
-const char* const kFamilies[] = {"uniform",          "clustered",       "survey lines",
-                                 "lattice",          "duplicates",      "large offsets",
-                                 "extreme settings", "huge coordinates", "vertical line"};
+const char* const kFamilies[] = {"uniform",          "clustered",          "survey lines",
+                                 "lattice",          "duplicates",         "large offsets",
+                                 "extreme settings", "huge coordinates",   "vertical line",
+                                 "near the largest", "overflowing differences",
+                                 "quick range edges", "subnormal"};
 constexpr std::uint64_t kFamilyCount = std::size(kFamilies);
 
 // Fields of up to `largest` points; a larger size reaches the parts of the
@@ -186,7 +279,11 @@ Field makeField(std::uint64_t seed, std::int64_t largest) {
     case 5: f = maker.largeOffsets(); break;
     case 6: f = maker.extremeSettings(); break;
     case 7: f = maker.hugeCoordinates(); break;
-    default: f = maker.verticalLine(); break;
+    case 8: f = maker.verticalLine(); break;
+    case 9: f = maker.nearLargest(); break;
+    case 10: f = maker.overflowingDifferences(); break;
+    case 11: f = maker.quickRangeEdges(); break;
+    default: f = maker.subnormal(); break;
   }
   return (seed / kFamilyCount) % 4 == 3 ? maker.salted(f) : f;
 }
@@ -244,7 +341,7 @@ TEST(Differential, IndexedTracerMatchesReferenceOnRandomFields) {
     compareOn(std::strtoull(replay, nullptr, 10), points != nullptr ? std::atoll(points) : 300);
     return;
   }
-  constexpr std::uint64_t kFields = 6000;
+  constexpr std::uint64_t kFields = 700 * kFamilyCount;
   for (std::uint64_t seed = 1; seed <= kFields; ++seed) {
     compareOn(seed, 300);
     if (::testing::Test::HasFatalFailure()) return;

@@ -208,6 +208,24 @@ TEST_F(OrvidanRun, RestartAtAPointThatGathersNothingReportsTheUntracedInterval) 
   EXPECT_EQ(fileBytes("out.num"), "");
 }
 
+// Y differences of 2e308 overflow in double but not in double-extended, where
+// times cyd they come to 2e8, well within rd: both points make one group.
+// Valgrind works out long double in double precision, so not under memcheck.
+TEST_F(OrvidanRun, DifferenceBeyondTheDoubleRangeIsGatheredAsSpecified) {
+  if (orvidan::testing::runsUnderMemcheck(ORVIDAN_PROGRAM))
+    GTEST_SKIP() << "valgrind rounds double-extended arithmetic to double";
+  writePoints("in.num", {{0, 1e308}, {0, -1e308}});
+  EXPECT_EQ(run({"-rd", "1e10", "-cyd", "1e-300"}),
+            kBanner + parameterTable("in.num", "out.num", "10000000000.000000", "0.000000") +
+                sizeAndCount(32, 2) +
+                "Data ze souboru in.num nactena\n"
+                "Vytvoren soubor out.num\n"
+                "X-meze bodoveho pole: 0.000000,0.000000\n"
+                "0 bodu nebylo zapocteno\n"
+                "Zapsano 1 bodu\n");
+  EXPECT_EQ(fileBytes("out.num"), std::string(16, '\0'));
+}
+
 TEST_F(OrvidanRun, SampleFieldGivesTheCommittedResult) {
   orvidan::testing::writeFile(dir_.file("sample.num"),
                               orvidan::testing::readFile(ORVIDAN_EXAMPLES "/sample.num"));

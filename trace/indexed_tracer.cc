@@ -11,15 +11,7 @@ namespace {
 
 using Place = IndexedPlace;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// The candidate box is widened by this fraction of the magnitudes involved:
-// the exact test's roundings move a boundary by a few units of 2^-64
-// relative and computing the box in double by a few of 2^-53, so 2^-46 (and
-// the least subnormal, for bounds at zero) is a safe superset that costs
-// nothing.
-constexpr double kSlack = 0x1p-46;
-constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 }  // namespace
 
@@ -96,23 +88,13 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
   // Around a position that is not finite every distance is infinite or NaN.
   if (!std::isfinite(posX) || !std::isfinite(posY) || columnCount_ == 0) return 0;
 
-  // The box in double: its three roundings, each within 2^-53 of the
-  // magnitudes involved, stay far inside the slack. An overflow makes the box
-  // infinite, which is still a superset.
-  const double slackX = (std::fabs(posX) + rd) * kSlack + kTiny;
-  const double xLow = posX - rd - slackX;
-  const double xHigh = posX + rd + slackX;
-  // With cyd 0 the ellipse is a vertical strip: whole columns are candidates.
-  double yLow = -kInfinity;
-  double yHigh = kInfinity;
-  if (cyd > 0.0) {
-    // An underflow of rd / cyd loses at most half the least subnormal, which
-    // kTiny covers.
-    const double halfHeight = rd / cyd;
-    const double slackY = (std::fabs(posY) + halfHeight) * kSlack + kTiny;
-    yLow = posY - halfHeight - slackY;
-    yHigh = posY + halfHeight + slackY;
-  }
+  // The box, one rounding a bound (why it holds every point the exact test
+  // gathers: boxHalfWidth_ in the header). With cyd 0 the ellipse is a
+  // vertical strip and the Y bounds are infinite: whole columns are scanned.
+  const double xLow = posX - boxHalfWidth_;
+  const double xHigh = posX + boxHalfWidth_;
+  const double yLow = posY - boxHalfHeight_;
+  const double yHigh = posY + boxHalfHeight_;
 
   std::int64_t found = 0;
   for (std::int64_t c = firstColumnReaching(xLow); c < columnCount_ && columnStartX_[c] <= xHigh;
@@ -132,7 +114,9 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
       const double t = (posY - place->y) * cyd;
       const double squared = dx * dx + t * t;
       bool inside = squared < quickInsideBelow_;
-      if (candidate & !inside & !(squared > quickOutsideAbove_)) {
+      // An infinite or NaN square decides nothing (see quickInsideBelow_).
+      const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
+      if (candidate & !inside & !outside) {
         inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
       }
       // Each place is looked at once a gather, so found is below the number of

@@ -8,12 +8,13 @@
 //     lies below the next column's first X. Each column is cut into rows about
 //     half the ellipse's height, by a function monotone in Y. A gather scans
 //     only the columns overlapping [posX - rd, posX + rd] and, in each, the
-//     rows of the ellipse's bounding box, found by arithmetic. The box is
-//     widened by a margin far above the rounding of the exact test, so its
-//     candidates are a superset of the exact double-extended ellipse whatever
-//     the magnitudes; each candidate then gets a quick double test that
-//     decides all but the points within a relative 2^-40 of the boundary,
-//     which get the exact test. The gathered points are summed in file order.
+//     rows of the ellipse's bounding box, found by arithmetic. The box holds
+//     every point the exact double-extended test can gather and, rounding
+//     aside, no more (see boxHalfWidth_); each candidate then gets a quick
+//     double test that decides all but the points within a relative 2^-40 of
+//     the boundary and those whose double arithmetic overflowed, which get the
+//     exact test (see quickInsideBelow_). The gathered points are summed in
+//     file order.
 //   - The extent search walks the X order (ties by file index), kept in the
 //     places beside the coordinates. Flags only go from 1 to 0, so the leftmost
 //     active point only moves forward in it and the rightmost only backward:
@@ -101,6 +102,12 @@ class IndexedTracer {
   using Place = IndexedPlace;
 
   bool placeInXOrder(const double* xs, const double* ys, PointField* consumed);
+  // Columns only bound the cost: every X of a column lies below the next
+  // column's first X (a cut needs a strictly greater X), so the columns
+  // holding the X of [xLow, xHigh] run from the last one starting at or before
+  // xLow to the last one starting at or before xHigh. Finding them compares
+  // doubles exactly, infinities included, and the box's bounds are never NaN;
+  // the width rd that the cut asks for plays no part in that.
   bool cutColumns(double rd);
   std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
   std::int64_t rightGroupBegin(std::int64_t end) const;
@@ -109,6 +116,16 @@ class IndexedTracer {
   void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
   // Inline: the build and every gather call it for each place they look at.
+  // Exact wherever it is used, at any magnitude: a place is filed under
+  // rowOf(y) and a gather scans the rows rowOf(yLow) .. rowOf(yHigh), so all
+  // it needs is that the same function gives y <= y' -> rowOf(y) <= rowOf(y').
+  // Each step keeps the order: a subtraction and a product by a scale >= 0 are
+  // rounded monotonically, an overflow gives +infinity and infinity * 0 a NaN,
+  // both of which go to the last row like every value above the last cut, and
+  // the comparison keeps the conversion to an integer in range. The number of
+  // rows and the scale, from rd / cyd (which may overflow or underflow) and
+  // the column's Y range (which may overflow, making the scale 0), only shape
+  // the rows: any count of at least 1 and any finite scale >= 0 keep the order.
   std::int64_t rowOf(std::int64_t c, double y) const {
     const std::int64_t last = columnRowBase_[c + 1] - columnRowBase_[c] - 1;
     if (std::isnan(y)) return last;
@@ -148,8 +165,55 @@ class IndexedTracer {
   std::int64_t spareSize_ = 0;
   int sortThreads_ = 1;
 
-  // The quick test's window: squared distances below quickInsideBelow_ are
-  // inside, above quickOutsideAbove_ outside, between them exactly tested.
+  // The candidate box of a gather: [posX - boxHalfWidth_, posX +
+  // boxHalfWidth_] by [posY - boxHalfHeight_, posY + boxHalfHeight_], each
+  // bound rounded to double as it comes. Why no point the exact test gathers
+  // lies outside, at any magnitude (U = 2^-64, the double-extended rounding):
+  //   - That test rounds dx = posX - x, its square, the sum and the root, each
+  //     to within a relative U, and never overflows or underflows for double
+  //     operands; the sum is at least the rounded square of dx. So rd >= d
+  //     gives |posX - x| <= rd / (1 - U)^3, and likewise, with two more
+  //     roundings for t = (posY - y) * cyd, |posY - y| * cyd <= rd / (1 - U)^4.
+  //   - boxHalfWidth_ is the double just above rd (0 for rd 0, +infinity for
+  //     rd DBL_MAX): at least rd (1 + 2^-53) for a normal rd, rd + 2^-1074
+  //     for a subnormal one, so beyond both bounds by far more than a few U.
+  //     boxHalfHeight_ is boxHalfWidth_ / cyd in double-extended (which cannot
+  //     overflow or underflow; its one rounding of U stays inside that margin),
+  //     rounded up to a double: +infinity when that passes DBL_MAX, or when
+  //     cyd is 0 and the ellipse is a strip.
+  //   - Rounding to double is monotone: an X of an inside point is a double at
+  //     or above the real posX - boxHalfWidth_, so it is at or above that
+  //     bound's rounding, -infinity when it overflows; the same for the other
+  //     three bounds. No slack is added, so the box grows beyond the exact
+  //     boundary by less than half an ulp of the bound plus one ulp of rd: at
+  //     a position of 1e15 with an rd below its ulp it holds that position's
+  //     X and Y only, as near the origin.
+  //   - NaN never enters: the position is finite, and a place with a NaN Y
+  //     fails the comparisons. Infinite coordinates lie outside every finite
+  //     bound, and the exact test rejects them where the bound is infinite.
+  double boxHalfWidth_ = 0.0;
+  double boxHalfHeight_ = 0.0;
+
+  // The quick test's window: a candidate whose squared distance s, worked
+  // out in double, is below quickInsideBelow_ is inside, above
+  // quickOutsideAbove_ and finite outside; every other candidate gets the
+  // exact test. The window is rd^2 (1 -+ 2^-40) for rd within [1e-140,
+  // 1e140]; outside that range the quick test decides nothing. Why its
+  // verdicts are the exact test's (u = 2^-53, the double rounding):
+  //   - An overflow anywhere (dx, posY - y, the product by cyd, a square, the
+  //     sum), or an infinite coordinate, makes s +infinity or NaN: never
+  //     inside, never outside; the exact test decides. So the double-extended
+  //     difference that the double one lost to an overflow is always tested.
+  //   - Otherwise s is within 6.001 u of the real dx^2 + t^2 plus at most
+  //     2^-1073 from underflows (a subnormal or lost intermediate is below
+  //     2^-1022, its rounding below 2^-1075), and the exact distance squared
+  //     within 8.05 U of it. rd^2 and its window bounds are normal and finite
+  //     in that range of rd and rounded twice each, so the window's 2^-40 rd^2
+  //     (above 2^-970) covers the relative 2^-50 and the absolute 2^-1073
+  //     many times over. Subnormal and zero intermediates are thus decided
+  //     soundly too, coincident points (dx = 0) among them.
+  //     Below 1e-140 the underflow term could come near the window, above
+  //     1e140 rd^2 (1 + 2^-40) near overflow.
   double quickInsideBelow_ = 0.0;
   double quickOutsideAbove_ = 0.0;
 

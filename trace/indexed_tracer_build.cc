@@ -19,10 +19,8 @@ using Place = IndexedPlace;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The quick test computes the squared distance in double, within a relative
-// 2^-49 of the exact one as long as nothing overflows or underflows: a
-// window of 2^-40 around rd^2 leaves the rare points near the boundary to the
-// exact test. Radii between 1e-140 and 1e140 keep rd^2 far from both limits.
+// The quick test's window around rd^2 and the radii it is sound for; the
+// argument is beside quickInsideBelow_ in the header.
 constexpr double kQuickWindow = 0x1p-40;
 constexpr double kQuickSmallestRadius = 1e-140;
 constexpr double kQuickLargestRadius = 1e140;
@@ -88,6 +86,12 @@ void sortRunByX(Place* first, Place* last, Place* spare, std::int64_t spareSize,
   }
 }
 
+// The least double at or above v; +infinity above DBL_MAX.
+double roundedUp(Extended v) {
+  const double nearest = static_cast<double>(v);
+  return static_cast<Extended>(nearest) < v ? std::nextafter(nearest, kInfinity) : nearest;
+}
+
 bool byY(const Place& a, const Place& b) {
   const std::uint64_t ka = yKey(a.y);
   const std::uint64_t kb = yKey(b.y);
@@ -121,6 +125,9 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
   team_ = nullptr;
   if (!built) return Status::noMemory;
 
+  // The candidate box's half sides (see boxHalfWidth_ in the header).
+  boxHalfWidth_ = rd > 0.0 ? std::nextafter(rd, kInfinity) : 0.0;
+  boxHalfHeight_ = cyd > 0.0 ? roundedUp(static_cast<Extended>(boxHalfWidth_) / cyd) : kInfinity;
   // Outside the radii where the quick test is sound its window takes in
   // everything, so every candidate gets the exact test.
   const bool quickTest = rd >= kQuickSmallestRadius && rd <= kQuickLargestRadius;

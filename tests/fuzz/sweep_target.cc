@@ -2,12 +2,21 @@
 //
 // Input layout: byte 0 picks the settings and the coordinate encoding, then
 // come the raw settings it asks for, then the points:
-//   bits 0-2: rd from kRadii, 7 = the next 8 bytes as a double;
-//   bits 3-5: cyd from kCoefficients, 7 = the next 8 bytes as a double;
+//   bits 0-2: rd from kRadii (kEdgeRadii in encoding 2), 7 = the next 8 bytes
+//             as a double;
+//   bits 3-5: cyd from kCoefficients (kEdgeCoefficients in encoding 2), 7 = the
+//             next 8 bytes as a double;
 //   bits 6-7: 0 one byte per coordinate on a grid of quarters (-32 .. 31.75),
-//             1 raw 8-byte doubles, 2 the grid with NaN, infinities, -0.0 and
-//             extreme values mixed in, 3 one byte per coordinate in tenths
-//             (values such as 0.3 and 0.4 that lie near the ellipse).
+//             1 raw 8-byte doubles, 2 the edges: the grid with NaN,
+//             infinities, -0.0 and values at the edges of the double range
+//             mixed in, and rd and cyd from kEdgeRadii and kEdgeCoefficients,
+//             3 one byte per coordinate in tenths (values such as 0.3 and 0.4
+//             that lie near the ellipse).
+// The edges reach the corners of the indexed tracer's double arithmetic: Y
+// differences that overflow in double but not in double-extended, brought
+// back within rd by a cyd down to 5e-324 (rd / cyd beyond DBL_MAX); rd at both
+// ends of its quick test's range and just outside; subnormal coordinates and
+// rd beside normal ones.
 // Raw settings that the driver would refuse (negative or not finite) are
 // replaced by their magnitude or the default, since the sweep never sees them.
 //
@@ -39,6 +48,10 @@ using orvidan::fuzz::requireThat;
 
 constexpr double kRadii[] = {0, 0.25, 0.5, 1, 1.5, 2, 3};
 constexpr double kCoefficients[] = {0, 0.5, 1, 2, 0.2, 0.1, 3};
+constexpr double kLeast = 0x1p-1074;
+const double kEdgeRadii[] = {1e10, 1e-140, std::nextafter(1e-140, 0.0), 1e140,
+                             std::nextafter(1e140, INFINITY), 3 * kLeast, 0.5};
+constexpr double kEdgeCoefficients[] = {0, 1, 1e-300, kLeast, 1e-170, 1e-150, 1e300};
 // Enough points for the indexed tracer's build to spread them over more than
 // one bucket (it makes one per 256 points), few enough for the quadratic
 // reference and model.
@@ -73,12 +86,26 @@ double acceptedSetting(double raw, double fallback) {
   return std::isfinite(magnitude) ? magnitude : fallback;
 }
 
-// The byte values 0x80 .. 0x86 stand for these; the others for quarters.
+// The byte values 0x80 .. 0x86 stand for these,
 const double kSpecials[] = {std::nan(""), INFINITY, -INFINITY, -0.0, 1e308, -1e308, 4.9e-324};
+// 0xa0 .. 0xbf for these: within three ulps of +-DBL_MAX, differences that
+// overflow, subnormals, the smallest normal, points about rd = 1e-140 and
+// 1e140 from the origin, and a few ulps at 1e15; the others for quarters.
+constexpr double kEdges[] = {
+    0x1.fffffffffffffp+1023, -0x1.fffffffffffffp+1023, 0x1.ffffffffffffep+1023,
+    -0x1.ffffffffffffep+1023, 0x1.ffffffffffffdp+1023, -0x1.ffffffffffffdp+1023,
+    1.5e308, -1.5e308, 9e307, -9e307,
+    2 * kLeast, 3 * kLeast, -kLeast, -2 * kLeast, 0x1p-1022, 0x0.fffffffffffffp-1022,
+    -0x1p-1022, 0.25 + kLeast,
+    6e-141, 8e-141, 1e-140, -6e-141, 6e139, 8e139, 1e140, -6e139,
+    1e15, 1e15 + 0.125, 1e15 + 0.25, 1e15 + 0.5, 1e15 - 0.125, -1e15};
+static_assert(std::size(kEdges) == 32);
 
 double gridWithSpecials(std::uint8_t b) {
   const std::size_t special = static_cast<std::size_t>(b) - 0x80;
   if (special < std::size(kSpecials)) return kSpecials[special];
+  const std::size_t edge = static_cast<std::size_t>(b) - 0xa0;
+  if (edge < std::size(kEdges)) return kEdges[edge];
   return static_cast<std::int8_t>(b) / 4.0;
 }
 
@@ -90,13 +117,14 @@ Field fieldFrom(const std::uint8_t* data, std::size_t size) {
   const int rdChoice = plan & 7;
   const int cydChoice = (plan >> 3) & 7;
   const int encoding = plan >> 6;
+  const bool edges = encoding == 2;
   if (rdChoice < 7) {
-    field.rd = kRadii[rdChoice];
+    field.rd = edges ? kEdgeRadii[rdChoice] : kRadii[rdChoice];
   } else if (in.has(8)) {
     field.rd = acceptedSetting(in.rawDouble(), field.rd);
   }
   if (cydChoice < 7) {
-    field.cyd = kCoefficients[cydChoice];
+    field.cyd = edges ? kEdgeCoefficients[cydChoice] : kCoefficients[cydChoice];
   } else if (in.has(8)) {
     field.cyd = acceptedSetting(in.rawDouble(), field.cyd);
   }

@@ -1,7 +1,6 @@
 // orvidan-num: imports, exports, summarizes and draws the point files of
 // orvidan. Exit status 0 on success, 1 on any failure.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -9,6 +8,7 @@
 #include "commands.h"
 #include "help_text.h"
 #include "messages.h"
+#include "process_guards.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ int runCommand(const orvidan::num::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past the file size limit (ulimit -f), or to a pipe whose reader
-  // has gone, then fails with EFBIG or EPIPE and is reported like any failed
-  // write, instead of ending the program without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  orvidan::guardProcess();
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
   int status = 1;

@@ -1,6 +1,7 @@
 # Installs the build BUILD_DIR into a fresh prefix under WORK_DIR and checks
 # that both programs and both manual pages land in the usual places and that
-# the installed orvidan-num runs.
+# the installed orvidan-num runs. GIS_LIBRARY_DIR, in a build with GDAL, is
+# where the GIS library is to be installed.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -13,6 +14,9 @@ foreach(path bin/orvidan bin/orvidan-num share/man/man1/orvidan.1.gz
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
+if(GIS_LIBRARY_DIR AND NOT EXISTS ${WORK_DIR}/${GIS_LIBRARY_DIR}/orvidan-num-gis.so)
+  message(FATAL_ERROR "not installed: ${GIS_LIBRARY_DIR}/orvidan-num-gis.so")
+endif()
 execute_process(COMMAND ${WORK_DIR}/bin/orvidan-num --version
                 RESULT_VARIABLE status OUTPUT_VARIABLE version)
 if(NOT status EQUAL 0 OR NOT version MATCHES "^orvidan-num ")

@@ -1,6 +1,7 @@
 # Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
 # checks that it holds both programs, both manual pages, the library's headers
-# and package files, and the documents under /usr, with a real maintainer.
+# and package files, and the documents under /usr, with a real maintainer, and
+# the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -28,5 +29,8 @@ execute_process(COMMAND dpkg-deb --field ${packages} Maintainer
                 OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT maintainer MATCHES "^ORVIDAN developers <[^@>]+@[^@>]+>$")
   message(FATAL_ERROR "the package's maintainer is not a name and an address: ${maintainer}")
+endif()
+if(GIS_LIBRARY_DIR AND NOT contents MATCHES "\\./usr/${GIS_LIBRARY_DIR}/orvidan-num-gis\\.so\n")
+  message(FATAL_ERROR "the package lacks usr/${GIS_LIBRARY_DIR}/orvidan-num-gis.so:\n${contents}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,0 +1,13 @@
+// The entry points of the GIS library (see gis_library.h).
+#include "formats.h"
+#include "gis_library.h"
+
+extern "C" __attribute__((visibility("default"))) bool orvidan_num_read_gis(
+    const char* path, const char* layer, orvidan::num::PointConsumer* consumer) {
+  return orvidan::num::readGis(path, layer, *consumer);
+}
+
+extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis(
+    const char* path, const orvidan::num::PointTable* table) {
+  return orvidan::num::writeGis(path, *table);
+}

@@ -1,0 +1,23 @@
+// The GIS library: orvidan-num's GIS formats built with GDAL as a library of
+// their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
+// of a GIS file, so that the other commands do not load GDAL and the hundred
+// libraries it needs. The library's entry points are these C functions; they
+// behave as readGis() and writeGis() of formats.h, whose objects they take.
+#pragma once
+
+#include "point_stream.h"
+
+namespace orvidan::num {
+
+using ReadGisEntry = bool (*)(const char* path, const char* layer, PointConsumer* consumer);
+using WriteGisEntry = bool (*)(const char* path, const PointTable* table);
+
+inline constexpr char kReadGisEntry[] = "orvidan_num_read_gis";
+inline constexpr char kWriteGisEntry[] = "orvidan_num_write_gis";
+
+// The library's file name, and the environment variable that, when set,
+// names the file to load instead of the one installed with orvidan-num.
+inline constexpr char kGisLibraryName[] = "orvidan-num-gis.so";
+inline constexpr char kGisLibraryVariable[] = "ORVIDAN_NUM_GIS_LIBRARY";
+
+}  // namespace orvidan::num

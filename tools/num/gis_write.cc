@@ -1,0 +1,235 @@
+// Writing a point layer through GDAL, the format chosen by the extension.
+#include <gdal_priv.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "formats.h"
+#include "gdal_session.h"
+#include "gis_staging.h"
+#include "messages.h"
+
+namespace orvidan::num {
+namespace {
+
+// Features written between commits, where the format has transactions.
+constexpr std::size_t kFeaturesPerTransaction = 100000;
+
+// The companions of a shapefile that an older one of the same name may have
+// left and the new one need not have: removed when it has none.
+constexpr const char* kShapefileCompanions[] = {".prj", ".cpg", ".qix", ".sbn", ".sbx"};
+
+// How a format holds a point without a height in a layer with heights.
+enum class Heightless {
+  nan,   // Z is NaN
+  flat,  // the point has two coordinates (GeoJSON has no NaN)
+  zero,  // Z is 0, with a warning: a shapefile holds neither
+};
+
+struct GisFormat {
+  const char* extension;
+  const char* driver;
+  std::span<const char* const> companions;
+  Heightless heightless;
+};
+
+constexpr GisFormat kFormats[] = {
+    {".gpkg", "GPKG", {}, Heightless::nan},
+    {".shp", "ESRI Shapefile", kShapefileCompanions, Heightless::zero},
+    {".geojson", "GeoJSON", {}, Heightless::flat},
+    {".fgb", "FlatGeobuf", {}, Heightless::nan},
+};
+
+const GisFormat* formatOf(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr) return nullptr;
+  for (const GisFormat& format : kFormats) {
+    if (::strcasecmp(dot, format.extension) == 0) return &format;
+  }
+  return nullptr;
+}
+
+// The layer's name: the target's file name without folder and extension.
+std::string layerNameOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::string name = slash == nullptr ? path : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Writes the whole table as one layer into the new dataset `dataset`.
+class LayerWriter {
+ public:
+  LayerWriter(const char* path, const PointTable& table, GdalMessages& messages)
+      : path_(path), table_(table), messages_(messages) {}
+
+  bool write(GDALDataset& dataset, const GisFormat& format) {
+    OGRSpatialReference crs;
+    if (!table_.info.crsWkt.empty()) {
+      if (crs.importFromWkt(table_.info.crsWkt.c_str()) != OGRERR_NONE) {
+        reportError("soubor '%s': souradnicovy system nelze pouzit: %s", path_,
+                    messages_.lastError());
+        return false;
+      }
+      crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+      // GeoJSON names its system by an EPSG code only, and says nothing of
+      // one without; a reader then takes the points for WGS 84.
+      const char* authority = crs.GetAuthorityName(nullptr);
+      if (std::strcmp(format.driver, "GeoJSON") == 0 &&
+          (authority == nullptr || ::strcasecmp(authority, "EPSG") != 0)) {
+        reportWarning("soubor '%s': GeoJSON uchova jen souradnicovy system s kodem EPSG; "
+                      "tento system se do souboru nezapise", path_);
+      }
+    }
+    const auto& names = table_.info.attributes;
+    for (std::size_t a = 0; a < names.size(); ++a) {
+      if (names[a] == "z") {
+        z_ = static_cast<int>(a);
+      } else {
+        fields_.push_back(a);
+      }
+    }
+    CPLStringList options;
+    // Every double as it is: 17 significant digits in text formats, and the
+    // points in the table's order (a FlatGeobuf index would sort them; GDAL
+    // writes no file at all for an empty layer without one).
+    if (std::strcmp(format.driver, "GeoJSON") == 0) options.SetNameValue("SIGNIFICANT_FIGURES", "17");
+    if (std::strcmp(format.driver, "FlatGeobuf") == 0 && !table_.xs.empty()) {
+      options.SetNameValue("SPATIAL_INDEX", "NO");
+    }
+    OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(),
+                                          table_.info.crsWkt.empty() ? nullptr : &crs,
+                                          z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
+    if (layer == nullptr) return failed("vrstvu nelze vytvorit");
+    for (std::size_t a : fields_) {
+      OGRFieldDefn field(names[a].c_str(), OFTReal);
+      if (layer->CreateField(&field) != OGRERR_NONE) {
+        reportError("soubor '%s': pole '%s' nelze vytvorit: %s", path_, names[a].c_str(),
+                    messages_.lastError());
+        return false;
+      }
+    }
+    if (!writeFeatures(dataset, *layer, format.heightless)) return false;
+    if (zeroHeights_ > 0) {
+      reportWarning("soubor '%s': %lld bodu bez vysky zapsano s vyskou 0 (shapefile chybejici "
+                    "vysku neuchova)", path_, zeroHeights_);
+    }
+    return true;
+  }
+
+ private:
+  bool writeFeatures(GDALDataset& dataset, OGRLayer& layer, Heightless heightless) {
+    OGRFeature feature(layer.GetLayerDefn());
+    auto* point = new OGRPoint();
+    feature.SetGeometryDirectly(point);
+    const bool transactions = dataset.StartTransaction() == OGRERR_NONE;
+    const std::size_t count = table_.xs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      point->setX(table_.xs[i]);
+      point->setY(table_.ys[i]);
+      if (z_ >= 0) {
+        const double z = table_.values[static_cast<std::size_t>(z_)][i];
+        if (!std::isnan(z) || heightless == Heightless::nan) {
+          point->setZ(z);
+        } else if (heightless == Heightless::flat) {
+          point->flattenTo2D();
+        } else {
+          point->setZ(0.0);
+          ++zeroHeights_;
+        }
+      }
+      for (std::size_t f = 0; f < fields_.size(); ++f) {
+        const double value = table_.values[fields_[f]][i];
+        if (std::isnan(value)) {
+          feature.SetFieldNull(static_cast<int>(f));
+        } else {
+          feature.SetField(static_cast<int>(f), value);
+        }
+      }
+      feature.SetFID(OGRNullFID);
+      if (layer.CreateFeature(&feature) != OGRERR_NONE) {
+        if (transactions) dataset.RollbackTransaction();
+        return failed("bod nelze zapsat");
+      }
+      if (transactions && (i + 1) % kFeaturesPerTransaction == 0) {
+        if (dataset.CommitTransaction() != OGRERR_NONE ||
+            dataset.StartTransaction() != OGRERR_NONE) {
+          return failed("zapis selhal");
+        }
+      }
+    }
+    if (transactions && dataset.CommitTransaction() != OGRERR_NONE) return failed("zapis selhal");
+    return true;
+  }
+
+  bool failed(const char* what) {
+    reportError("soubor '%s': %s: %s", path_, what, messages_.lastError());
+    return false;
+  }
+
+  const char* path_;
+  const PointTable& table_;
+  GdalMessages& messages_;
+  int z_ = -1;                       // the attribute of the heights, or -1
+  std::vector<std::size_t> fields_;  // the attributes written as fields
+  long long zeroHeights_ = 0;        // points without a height written with Z = 0
+};
+
+}  // namespace
+
+bool writeGis(const char* path, const PointTable& table) {
+  const GisFormat* format = formatOf(path);
+  if (format == nullptr) {
+    reportError("soubor '%s': neznamy format GIS pro zapis (pripony .gpkg, .shp, .geojson, .fgb)",
+                path);
+    return false;
+  }
+  GdalMessages messages;
+  registerGdalDrivers();
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(format->driver);
+  if (driver == nullptr) {
+    reportError("soubor '%s': GDAL teto sestavy nema ovladac %s", path, format->driver);
+    return false;
+  }
+  StagingFolder staging;
+  int errorNumber = 0;
+  if (!staging.create(path, errorNumber)) {
+    reportError("soubor '%s' nelze zapsat: %s", path,
+                errorNumber == EINVAL ? "neni to obycejny soubor" : describeSystemError(errorNumber));
+    return false;
+  }
+  {
+    GDALDatasetUniquePtr dataset(
+        driver->Create(staging.stagedTarget().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (dataset == nullptr) {
+      reportError("soubor '%s' nelze vytvorit: %s", path, messages.lastError());
+      return false;
+    }
+    LayerWriter writer(path, table, messages);
+    if (!writer.write(*dataset, *format)) return false;
+    messages.clearError();
+    dataset.reset();
+    // Closing writes what the drivers keep until the end (indexes, headers).
+    if (messages.hasError()) {
+      reportError("soubor '%s': zapis selhal: %s", path, messages.lastError());
+      return false;
+    }
+  }
+  if (!staging.moveIntoPlace(format->companions, errorNumber)) {
+    reportError("soubor '%s' nelze zapsat: %s", path, describeSystemError(errorNumber));
+    return false;
+  }
+  messages.reportWarnings();
+  return true;
+}
+
+}  // namespace orvidan::num
