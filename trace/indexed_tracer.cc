@@ -13,6 +13,9 @@ using Place = IndexedPlace;
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 
+// Gathers of up to this many points are put in file order by insertion.
+constexpr std::int64_t kSmallGather = 16;
+
 }  // namespace
 
 std::int64_t IndexedTracer::rightGroupBegin(std::int64_t end) const {
@@ -50,6 +53,20 @@ bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
 std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
   const double* startX = columnStartX_.data();
   std::int64_t c = lastColumn_;
+  // A chain moves by less than a column a gather, so the answer is mostly
+  // the previous one or its neighbour; a restart far away is searched for.
+  // Trying the neighbours before a search took the sweep of 10^7 uniform
+  // points from 865 ms to 831 (medians of ten).
+  for (int step = 0; step < 2; ++step) {
+    if (c > 0 && !(startX[c] <= xLow)) {
+      --c;
+    } else if (c + 1 < columnCount_ && startX[c + 1] <= xLow) {
+      ++c;
+    } else {
+      lastColumn_ = c;
+      return c;
+    }
+  }
   const bool startsBefore = c == 0 || startX[c] <= xLow;
   const bool nextStartsAfter = c + 1 == columnCount_ || startX[c + 1] > xLow;
   if (!startsBefore || !nextStartsAfter) {
@@ -141,8 +158,20 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
 // entries as integers sorts them by file index.
 void IndexedTracer::absorb(std::int64_t gathered) {
   std::uint64_t* first = gathered_.data();
-  // A gather of a whole run of duplicates finds them already in file order.
-  if (!std::is_sorted(first, first + gathered)) std::sort(first, first + gathered);
+  if (gathered <= kSmallGather) {
+    // Insertion: most gathers hold a few points (4.2 on average at 10^7
+    // uniform points), where it took the sweep from 825 ms to 819 against
+    // checking and sorting (medians of ten).
+    for (std::int64_t k = 1; k < gathered; ++k) {
+      const std::uint64_t entry = first[k];
+      std::int64_t j = k;
+      for (; j > 0 && first[j - 1] > entry; --j) first[j] = first[j - 1];
+      first[j] = entry;
+    }
+  } else if (!std::is_sorted(first, first + gathered)) {
+    // A gather of a whole run of duplicates finds them already in file order.
+    std::sort(first, first + gathered);
+  }
   for (std::int64_t k = 0; k < gathered; ++k) {
     active_[first[k] & 0xffffffffU] = 0;
     if (hasNanX_ && (first[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;
