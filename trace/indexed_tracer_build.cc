@@ -92,6 +92,14 @@ double roundedUp(Extended v) {
   return static_cast<Extended>(nearest) < v ? std::nextafter(nearest, kInfinity) : nearest;
 }
 
+// The greatest double at or below start + rd, worked out in double-extended:
+// a double X lies beyond that sum exactly when it lies beyond this bound.
+double columnLimit(double start, double rd) {
+  const Extended limit = static_cast<Extended>(start) + rd;
+  const double nearest = static_cast<double>(limit);
+  return static_cast<Extended>(nearest) > limit ? std::nextafter(nearest, -kInfinity) : nearest;
+}
+
 bool byY(const Place& a, const Place& b) {
   const std::uint64_t ka = yKey(a.y);
   const std::uint64_t kb = yKey(b.y);
@@ -263,29 +271,31 @@ bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField
 // every X of a column is then below the next column's first X. The minimum
 // keeps the columns of a sparse field from costing more than the places.
 bool IndexedTracer::cutColumns(double rd) {
-  auto startsColumn = [this, rd](std::int64_t p, std::int64_t columnFirst) {
-    const double x = places_[p].x;
-    const double start = places_[columnFirst].x;
-    return p - columnFirst >= kMinColumnPlaces && x > places_[p - 1].x &&
-           static_cast<Extended>(x) > static_cast<Extended>(start) + rd;
+  // The places are in X order, so a column's end is searched for: with
+  // `from` the column's first place plus kMinColumnPlaces, the first place
+  // at or after `from` beyond both start + rd and the X before `from` is the
+  // first one beyond start + rd and beyond the X before it (between `from`
+  // and it, X only repeats the X before `from`). Searching rather than
+  // testing every place in double-extended took the whole build of 10^7
+  // uniform points on 12 threads from 135 ms to 88 (medians of five).
+  const Place* places = places_.data();
+  auto nextStart = [&](std::int64_t first) -> std::int64_t {
+    const std::int64_t from = first + kMinColumnPlaces;
+    if (from >= orderedCount_) return orderedCount_;
+    const double bound = std::max(columnLimit(places[first].x, rd), places[from - 1].x);
+    return std::upper_bound(places + from, places + orderedCount_, bound,
+                            [](double v, const Place& p) { return v < p.x; }) -
+           places;
   };
   columnCount_ = 0;
-  for (std::int64_t p = 0, first = 0; p < orderedCount_; ++p) {
-    if (p == 0 || startsColumn(p, first)) {
-      first = p;
-      ++columnCount_;
-    }
-  }
+  for (std::int64_t first = 0; first < orderedCount_; first = nextStart(first)) ++columnCount_;
   if (!columnBegin_.allocate(columnCount_ + 1) || !columnStartX_.allocate(columnCount_)) {
     return false;
   }
   std::int64_t column = 0;
-  for (std::int64_t p = 0; p < orderedCount_; ++p) {
-    if (p == 0 || startsColumn(p, columnBegin_[column - 1])) {
-      columnStartX_[column] = places_[p].x;
-      columnBegin_[column] = static_cast<std::uint32_t>(p);
-      ++column;
-    }
+  for (std::int64_t first = 0; first < orderedCount_; first = nextStart(first), ++column) {
+    columnStartX_[column] = places[first].x;
+    columnBegin_[column] = static_cast<std::uint32_t>(first);
   }
   columnBegin_[columnCount_] = static_cast<std::uint32_t>(orderedCount_);
   return true;
