@@ -113,33 +113,48 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
   const double yLow = posY - boxHalfHeight_;
   const double yHigh = posY + boxHalfHeight_;
 
+  // The candidates of a few columns at a time: their ranges are found and
+  // the first line of each range's places and flags prefetched before any is
+  // scanned, so that the fetches of the columns overlap. That took the sweep
+  // of 10^7 uniform points from 828 ms to 745 (medians of ten); batching
+  // without the prefetch gained nothing, prefetching six lines of each range
+  // lost (846 ms), batches of eight did as well as four.
+  constexpr int kBatch = 4;
+  const Place* begins[kBatch];
+  const Place* ends[kBatch];
   std::int64_t found = 0;
-  for (std::int64_t c = firstColumnReaching(xLow); c < columnCount_ && columnStartX_[c] <= xHigh;
-       ++c) {
-    const Place* begin = nullptr;
-    const Place* end = nullptr;
-    rowRange(c, yLow, yHigh, begin, end);
-    for (const Place* place = begin; place < end; ++place) {
-      const std::int64_t p = place - places_.data();
-      // Whether an active place is absorbed is a coin toss to the branch
-      // predictor; deciding it with flags and a conditional store instead of
-      // branches halved the time of this loop. Only a place within the quick
-      // test's window around the boundary takes a branch, rarely.
-      const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
-                             (place->x >= xLow) & (place->x <= xHigh);
-      const double dx = posX - place->x;
-      const double t = (posY - place->y) * cyd;
-      const double squared = dx * dx + t * t;
-      bool inside = squared < quickInsideBelow_;
-      // An infinite or NaN square decides nothing (see quickInsideBelow_).
-      const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
-      if (candidate & !inside & !outside) {
-        inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
+  std::int64_t c = firstColumnReaching(xLow);
+  for (;;) {
+    int batch = 0;
+    for (; batch < kBatch && c < columnCount_ && columnStartX_[c] <= xHigh; ++batch, ++c) {
+      rowRange(c, yLow, yHigh, begins[batch], ends[batch]);
+      __builtin_prefetch(begins[batch]);
+      __builtin_prefetch(active_ + (begins[batch] - places_.data()));
+    }
+    if (batch == 0) break;
+    for (int b = 0; b < batch; ++b) {
+      for (const Place* place = begins[b]; place < ends[b]; ++place) {
+        const std::int64_t p = place - places_.data();
+        // Whether an active place is absorbed is a coin toss to the branch
+        // predictor; deciding it with flags and a conditional store instead of
+        // branches halved the time of this loop. Only a place within the quick
+        // test's window around the boundary takes a branch, rarely.
+        const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
+                               (place->x >= xLow) & (place->x <= xHigh);
+        const double dx = posX - place->x;
+        const double t = (posY - place->y) * cyd;
+        const double squared = dx * dx + t * t;
+        bool inside = squared < quickInsideBelow_;
+        // An infinite or NaN square decides nothing (see quickInsideBelow_).
+        const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
+        if (candidate & !inside & !outside) {
+          inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
+        }
+        // Each place is looked at once a gather, so found is below the number
+        // of places looked at so far and the store stays inside the scratch.
+        gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
+        found += candidate & inside;
       }
-      // Each place is looked at once a gather, so found is below the number of
-      // places looked at so far and the store stays inside the scratch.
-      gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
-      found += candidate & inside;
     }
   }
   if (found == 0) return 0;
