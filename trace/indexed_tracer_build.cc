@@ -116,11 +116,11 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
   if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
     return Status::tooManyPoints;
   }
-  // The flags come only after the places are sorted, which keeps the build's
-  // peak at 40 bytes a point when the field is consumed.
   WorkerTeam alone(1);
   team_ = team != nullptr ? team : &alone;
   threads_ = team_->size();
+  // The flags come only after the places are sorted, which keeps the build's
+  // peak at 40 bytes a point when the field is consumed.
   const bool built = placeInXOrder(xs.data(), ys.data(), consumed) && cutColumns(rd) &&
                      cutRows(rd, cyd) && flags_.allocate(count_) &&
                      gathered_.allocate(orderedCount_);

@@ -41,22 +41,24 @@ WorkerTeam::~WorkerTeam() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void WorkerTeam::run(const std::function<void(int)>& work) {
+void WorkerTeam::runShares(const void* context, Share share) {
   if (threads_.empty()) {
-    work(0);
+    share(context, 0);
     return;
   }
   {
     const std::lock_guard lock(mutex_);
-    work_ = &work;
+    context_ = context;
+    share_ = share;
     busy_ = static_cast<int>(threads_.size());
     ++runs_;
   }
   started_.notify_all();
-  work(0);
+  share(context, 0);
   std::unique_lock lock(mutex_);
   finished_.wait(lock, [this] { return busy_ == 0; });
-  work_ = nullptr;
+  context_ = nullptr;
+  share_ = nullptr;
 }
 
 void WorkerTeam::serve(int t) {
@@ -66,9 +68,10 @@ void WorkerTeam::serve(int t) {
     started_.wait(lock, [&] { return ending_ || runs_ != done; });
     if (ending_) return;
     done = runs_;
-    const std::function<void(int)>& work = *work_;
+    const void* context = context_;
+    const Share share = share_;
     lock.unlock();
-    work(t);
+    share(context, t);
     lock.lock();
     if (--busy_ == 0) finished_.notify_one();
   }

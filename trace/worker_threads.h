@@ -14,7 +14,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,16 +32,24 @@ class WorkerTeam {
   ~WorkerTeam();
 
   int size() const { return static_cast<int>(threads_.size()) + 1; }
-  void run(const std::function<void(int)>& work);
+  // Calls work(t) for every share; `work` is any callable taking an int, used
+  // in place (nothing is copied or allocated).
+  template <class Work>
+  void run(const Work& work) {
+    runShares(&work, [](const void* context, int t) { (*static_cast<const Work*>(context))(t); });
+  }
 
  private:
+  using Share = void (*)(const void* context, int t);
+  void runShares(const void* context, Share share);
   void serve(int t);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable started_;   // a new run, or the end
   std::condition_variable finished_;  // the last share of a run returned
-  const std::function<void(int)>* work_ = nullptr;
+  const void* context_ = nullptr;  // the current run's work
+  Share share_ = nullptr;
   std::uint64_t runs_ = 0;  // runs begun
   int busy_ = 0;            // shares of the current run still working
   bool ending_ = false;
