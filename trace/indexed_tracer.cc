@@ -47,6 +47,22 @@ bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   return true;
 }
 
+std::int64_t IndexedTracer::retireUngatherable() {
+  std::int64_t retired = 0;
+  for (std::int64_t p = 0; p < count_; ++p) {
+    const Place& place = places_[p];
+    if (active_[p] == 0 || (std::isfinite(place.x) && std::isfinite(place.y))) continue;
+    active_[p] = 0;
+    ++retired;
+    if (hasNanX_ && place.fileIndex < firstNanXFileIndex_) --activeBeforeNanX_;
+  }
+  activeCount_ -= retired;
+  // Every point of NaN X is now cleared, so the X order holds every active
+  // point and the cursors find them.
+  hasNanX_ = false;
+  return retired;
+}
+
 // The last column starting at or before xLow is the first that can reach it:
 // every X of an earlier column is below the next column's start. Successive
 // gathers are close, so the previous answer is tried first.

@@ -78,6 +78,10 @@ class IndexedTracer {
   // absorbs every active point inside the ellipse and sums them in file order.
   std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY);
 
+  // Clears the flag of every active point with a coordinate that is not
+  // finite and returns how many; extent searches then pass them over.
+  std::int64_t retireUngatherable();
+
   double x(std::int64_t index) const { return places_[index].x; }
   double y(std::int64_t index) const { return places_[index].y; }
   double rd() const { return rd_; }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -46,6 +47,17 @@ class ReferenceTracer {
   double rd() const { return rd_; }
   std::span<const std::int32_t> flags() const {
     return {active_.data(), static_cast<std::size_t>(count_)};
+  }
+
+  std::int64_t retireUngatherable() {
+    std::int64_t retired = 0;
+    for (std::int64_t i = 0; i < count_; ++i) {
+      if (active_[i] != 0 && !(std::isfinite(xs_[i]) && std::isfinite(ys_[i]))) {
+        active_[i] = 0;
+        ++retired;
+      }
+    }
+    return retired;
   }
 
   std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY) {

@@ -8,6 +8,13 @@
 // within rd of the rightmost X, when no point is left active, or when a gather
 // right after a restart absorbs nothing (a point that cannot be gathered even
 // around itself: an infinite coordinate or a NaN).
+//
+// The whole-field sweep, an extension the program never uses, follows the
+// same rules up to the point where that sweep ends and then goes on: where
+// the position reaches the rightmost X it restarts at the leftmost active
+// point, and at a restart that gathers nothing it leaves every point with a
+// coordinate that is not finite untraced and restarts; it ends only when no
+// point is left active.
 #pragma once
 
 #include <concepts>
@@ -27,6 +34,9 @@ namespace orvidan {
 //   rd:         the tracing radius it was built with, for the end test
 //   flags:      the flags of every point (in the tracer's own order), for
 //               countActive
+//   retireUngatherable: clears the flag of every active point with a
+//               coordinate that is not finite, returning how many, so that
+//               extent searches pass them over (the whole-field sweep only)
 template <class T>
 concept Tracer = requires(T& tracer, const T& view, std::int64_t& index, double& centroid,
                           double position) {
@@ -36,6 +46,7 @@ concept Tracer = requires(T& tracer, const T& view, std::int64_t& index, double&
   { view.y(index) } -> std::same_as<double>;
   { view.rd() } -> std::same_as<double>;
   { view.flags() } -> std::same_as<std::span<const std::int32_t>>;
+  { tracer.retireUngatherable() } -> std::same_as<std::int64_t>;
 };
 
 // The number of flags that are 1, which is the number of points still active.
@@ -72,6 +83,9 @@ struct SweepOutcome {
   bool stopped = false;        // the observer refused the limits or a record
   bool noActivePoint = false;  // an extent search found every point absorbed
   bool ungatherable = false;   // a restart gathered nothing, not even its own point
+  // The whole-field sweep: points left untraced for a coordinate that is not
+  // finite, their flags cleared (countActive no longer counts them).
+  std::int64_t retired = 0;
   // Set when the sweep ended with no point left to restart at, or at a point
   // that gathers nothing, while the rightmost X still lay beyond posX + rd.
   bool intervalLeft = false;
@@ -79,10 +93,10 @@ struct SweepOutcome {
   double intervalTo = 0.0;    // the rightmost X
 };
 
-// Runs the whole sweep. REQUIRES: the field has at least one point and every
-// point is active.
+// Runs the whole sweep; with `wholeField`, the whole-field sweep. REQUIRES:
+// the field has at least one point and every point is active.
 template <Tracer T>
-SweepOutcome sweepField(T& tracer, SweepObserver& observer) {
+SweepOutcome sweepField(T& tracer, SweepObserver& observer, bool wholeField = false) {
   const double rd = tracer.rd();
   SweepOutcome outcome;
   std::int64_t minIndex = 0;
@@ -113,23 +127,35 @@ SweepOutcome sweepField(T& tracer, SweepObserver& observer) {
         posX = centroidX;
         posY = centroidY;
         justRestarted = false;
-        if (!reachesRightmost(tracer.x(maxIndex), posX, rd)) return outcome;
+        if (!reachesRightmost(tracer.x(maxIndex), posX, rd)) {
+          if (!wholeField) return outcome;
+          if (!tracer.findExtent(minIndex, maxIndex)) {
+            outcome.noActivePoint = true;
+            return outcome;
+          }
+          break;
+        }
         continue;
       }
-      const bool anyActive = tracer.findExtent(minIndex, maxIndex);
+      bool anyActive = tracer.findExtent(minIndex, maxIndex);
       ++outcome.progress.islets;
+      if (wholeField && anyActive && justRestarted) {
+        outcome.retired += tracer.retireUngatherable();
+        anyActive = tracer.findExtent(minIndex, maxIndex);
+        justRestarted = false;
+      }
       if (!anyActive || justRestarted) {
         outcome.noActivePoint = !anyActive;
         outcome.ungatherable = anyActive;
         const Extended reach = static_cast<Extended>(posX) + rd;
-        if (static_cast<Extended>(tracer.x(maxIndex)) > reach) {
+        if (!wholeField && static_cast<Extended>(tracer.x(maxIndex)) > reach) {
           outcome.intervalLeft = true;
           outcome.intervalFrom = static_cast<double>(reach);
           outcome.intervalTo = tracer.x(maxIndex);
         }
         return outcome;
       }
-      if (!reachesRightmost(tracer.x(maxIndex), posX, rd)) return outcome;
+      if (!wholeField && !reachesRightmost(tracer.x(maxIndex), posX, rd)) return outcome;
       break;
     }
   }

@@ -93,8 +93,8 @@ TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys
       return summary;
     }
     SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
-    const SweepOutcome outcome = sweepField(tracer, adapter);
-    summary.untraced = countActive(tracer.flags());
+    const SweepOutcome outcome = sweepField(tracer, adapter, options.wholeField);
+    summary.untraced = countActive(tracer.flags()) + outcome.retired;
     summary.islets = outcome.progress.islets;
     summary.intervalLeft = outcome.intervalLeft;
     summary.intervalFrom = outcome.intervalFrom;

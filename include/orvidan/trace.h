@@ -32,6 +32,14 @@ struct TraceOptions {
   double cyd = 0.2;       // Y-axis transformation coefficient: finite and not negative
   bool labels = false;    // fill TraceSummary::labels
   bool restarts = false;  // fill TraceSummary::restarts
+  // The whole-field sweep, an extension the orvidan program never uses: where
+  // the sweep would end on reaching the rightmost X (or at a restart that
+  // gathers nothing) it goes on, restarting at the leftmost active point,
+  // until no point is left that can be gathered. Points with a coordinate
+  // that is not finite are then left untraced. Up to where the program's
+  // sweep ends the centroids are exactly its records; the end is then
+  // noActivePoint (or stopped), and intervalLeft is never set.
+  bool wholeField = false;
   // Threads that build the index, the calling one among them; 0 (or less)
   // takes one for every CPU of the calling thread's affinity mask. Fields
   // too small to gain from more are built on one. The sweep itself and the

@@ -28,7 +28,10 @@
 // and the model leave the same flags, the indexed tracer as many points
 // active; and every sweep ends, asking no more than 3n + 3
 // questions of its tracer for n points: at most n gathers that absorb, n + 1
-// that find nothing and n + 2 extent searches.
+// that find nothing and n + 2 extent searches. The whole-field sweep, with
+// both tracers, gives the same records, which begin with the program's, and
+// absorbs exactly the points with finite coordinates.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -279,7 +282,7 @@ class ModelSweep {
 template <class Tracer>
 class BoundedTracer {
  public:
-  BoundedTracer(Tracer& tracer, std::int64_t points) : tracer_(tracer), budget_(3 * points + 3) {}
+  BoundedTracer(Tracer& tracer, std::int64_t budget) : tracer_(tracer), budget_(budget) {}
 
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
     spend();
@@ -293,6 +296,7 @@ class BoundedTracer {
   double y(std::int64_t index) const { return tracer_.y(index); }
   double rd() const { return tracer_.rd(); }
   std::span<const std::int32_t> flags() const { return tracer_.flags(); }
+  std::int64_t retireUngatherable() { return tracer_.retireUngatherable(); }
 
  private:
   void spend() { requireThat(--budget_ >= 0, "the sweep ends"); }
@@ -309,7 +313,7 @@ Trace programTrace(const Field& field, BuildArguments... more) {
   requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd, more...) == orvidan::Status::ok,
               "a small field can be indexed");
   const auto points = static_cast<std::int64_t>(field.xs.size());
-  BoundedTracer<Tracer> bounded(tracer, points);
+  BoundedTracer<Tracer> bounded(tracer, 3 * points + 3);
   orvidan::testing::TraceRun run;
   orvidan::testing::sweepInto(bounded, run);
   const orvidan::SweepOutcome& outcome = run.outcome;
@@ -335,6 +339,36 @@ Trace programTrace(const Field& field, BuildArguments... more) {
   return trace;
 }
 
+// The whole-field sweep with a fresh `Tracer`: it ends, having absorbed
+// every point whose coordinates are finite and no other, asking no more than
+// 5n + 5 questions (each record at most a gather and an extent search, each
+// empty gather one more of each, and one more search after retiring).
+template <class Tracer>
+std::vector<double> wholeFieldRecords(const Field& field) {
+  Tracer tracer;
+  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd) == orvidan::Status::ok,
+              "a small field can be indexed");
+  const auto points = static_cast<std::int64_t>(field.xs.size());
+  BoundedTracer<Tracer> bounded(tracer, 5 * points + 5);
+  orvidan::testing::TraceRun run;
+  orvidan::testing::CollectingObserver observer(run);
+  const orvidan::SweepOutcome outcome = orvidan::sweepField(bounded, observer, true);
+  std::int64_t finite = 0;
+  for (std::size_t i = 0; i < field.xs.size(); ++i) {
+    finite += std::isfinite(field.xs[i]) && std::isfinite(field.ys[i]);
+  }
+  requireThat(outcome.noActivePoint && !outcome.stopped, "the whole field ends with no point left");
+  requireThat(outcome.progress.absorbed == finite, "the whole field absorbs every finite point");
+  requireThat(outcome.retired == points - finite && orvidan::countActive(tracer.flags()) == 0,
+              "the whole field leaves exactly the points that cannot be gathered");
+  std::vector<double> records;
+  for (const orvidan::testing::Point& p : run.records) {
+    records.push_back(p.first);
+    records.push_back(p.second);
+  }
+  return records;
+}
+
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
@@ -354,5 +388,16 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
     requireThat(sameOutcome(indexed, referenced),
                 "the indexed sweep gives the reference results at every thread count");
   }
+  const Trace indexed = programTrace<orvidan::IndexedTracer>(field);
+
+  const std::vector<double> whole = wholeFieldRecords<orvidan::IndexedTracer>(field);
+  const std::vector<double> wholeReference = wholeFieldRecords<orvidan::ReferenceTracer>(field);
+  requireThat(whole.size() == wholeReference.size() &&
+                  std::equal(whole.begin(), whole.end(), wholeReference.begin(), sameBits),
+              "both tracers give the same whole-field records");
+  requireThat(whole.size() >= indexed.records.size() &&
+                  std::equal(indexed.records.begin(), indexed.records.end(), whole.begin(),
+                             sameBits),
+              "the whole field begins with the program's records");
   return 0;
 }

@@ -9,8 +9,15 @@ namespace orvidan::num {
 
 bool readInput(const char* path, WholeInput& input) {
   int errorNumber = 0;
+  const InputStatus status = readWholeInput(path, input, errorNumber);
+  return status == InputStatus::ok ||
+         reportInputFailure(path, status, errorNumber, input.expected, input.found);
+}
+
+bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
+                        std::int64_t expected, std::int64_t found) {
   const char* name = shownName(path, "standardni vstup");
-  switch (readWholeInput(path, input, errorNumber)) {
+  switch (status) {
     case InputStatus::ok:
       return true;
     case InputStatus::cannotOpen:
@@ -21,6 +28,10 @@ bool readInput(const char* path, WholeInput& input) {
       return false;
     case InputStatus::cannotRead:
       reportError("nelze cist soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case InputStatus::shrank:
+      reportError("soubor '%s' se behem cteni zmensil z %lld na %lld bytu", name,
+                  static_cast<long long>(expected), static_cast<long long>(found));
       return false;
     case InputStatus::noMemory:
       break;

@@ -12,6 +12,12 @@ namespace orvidan::num {
 // Reads all of `path` ("-": standard input). False after reporting why not.
 bool readInput(const char* path, WholeInput& input);
 
+// Reports why reading `path` failed with `status` (not ok); for shrank,
+// `expected` is the size the file had when opened and `found` the bytes
+// there were. Returns false (true for ok, which is no failure).
+bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
+                        std::int64_t expected, std::int64_t found);
+
 // Reads the point file `path` into `raw` and its whole records into `points`,
 // warning about trailing bytes when `warnTrailing`. False after reporting.
 bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points);

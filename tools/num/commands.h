@@ -7,10 +7,12 @@
 
 namespace orvidan::num {
 
-// import TEXT NUM: points from text into a point file.
+// import SOURCE NUM: points from text, LAS or a GIS source into a point file,
+// and the source's coordinate system into the point file's sidecar.
 int runImport(const CommandLine& line);
 
-// export NUM [TEXT]: a point file as text, on standard output without TEXT.
+// export NUM [TARGET]: a point file as LAS, as a GIS layer or as text (on
+// standard output without TARGET), the writer chosen by the extension.
 int runExport(const CommandLine& line);
 
 // info NUM: the figures of a point file, on standard output.
@@ -18,5 +20,8 @@ int runInfo(const CommandLine& line);
 
 // plot INPUT [TRACE] -o FILE.svg: a picture of a field and its tracing.
 int runPlot(const CommandLine& line);
+
+// trace SOURCE TARGET --rd R: the trace of any source, with its attributes.
+int runTrace(const CommandLine& line);
 
 }  // namespace orvidan::num

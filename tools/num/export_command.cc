@@ -1,18 +1,98 @@
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
 #include "command_files.h"
 #include "commands.h"
+#include "crs_sidecar.h"
+#include "formats.h"
+#include "messages.h"
+#include "number_text.h"
+#include "point_stream.h"
 #include "points_text.h"
 
 namespace orvidan::num {
+namespace {
+
+enum class TargetKind { text, las, gis };
+
+// The writer of the target, chosen by its extension.
+TargetKind kindOf(const char* target) {
+  const char* dot = std::strrchr(target, '.');
+  if (dot != nullptr && ::strcasecmp(dot, ".las") == 0) return TargetKind::las;
+  return isGisName(target) ? TargetKind::gis : TargetKind::text;
+}
+
+// The points of the point file `numPath` in a table with the coordinate
+// system `crs`. False after reporting.
+bool loadTable(const char* numPath, const std::string& crs, PointTable& table) {
+  PointList points;
+  {
+    WholeInput raw;
+    if (!loadPointFile(numPath, true, raw, points)) return false;
+  }
+  SourceInfo info;
+  info.crsWkt = crs;
+  info.count = points.count;
+  table.begin(info);
+  for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+  return true;
+}
+
+// Writes the table as a LAS file and says how many points the scale rounded.
+bool exportLas(const CommandLine& line, const char* target, const PointTable& table) {
+  LasWriteOptions options;
+  if (line.lasMinorVersion != 0) options.minorVersion = line.lasMinorVersion;
+  if (line.lasScale > 0.0) options.scale = line.lasScale;
+  OutputFile output;
+  if (!openOutput(target, output)) return false;
+  std::int64_t rounded = 0;
+  if (!writeLas(table, options, output, rounded)) {
+    // writeLas has reported its own failures; a failed write is reported here.
+    if (output.writeError() != 0) finishOutput(target, false, output);
+    return false;
+  }
+  if (!finishOutput(target, true, output)) return false;
+  char scale[kNumberTextCapacity + 1] = {};
+  formatNumber(options.scale, scale);
+  reportNote("zapsano %lld bodu do '%s' (LAS 1.%d, meritko %s), zaokrouhleno %lld bodu",
+             static_cast<long long>(table.xs.size()), target, options.minorVersion, scale,
+             static_cast<long long>(rounded));
+  return true;
+}
+
+}  // namespace
 
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
-  const char* textPath = line.fileCount > 1 ? line.files[1] : "-";
-  WholeInput raw;
-  PointList points;
-  if (!loadPointFile(numPath, true, raw, points)) return 1;
-  OutputFile output;
-  if (!openOutput(textPath, output)) return 1;
-  return finishOutput(textPath, writePointsText(points, output), output) ? 0 : 1;
+  const char* target = line.fileCount > 1 ? line.files[1] : "-";
+  const TargetKind kind = kindOf(target);
+  if (kind != TargetKind::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
+    reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");
+    return 1;
+  }
+  if (kind == TargetKind::text) {
+    if (line.crs != nullptr || line.crsOf != nullptr) {
+      reportError("text souradnicovy system nenese; volby --crs a --crs-of plati jen pro "
+                  "export do LAS a GIS");
+      return 1;
+    }
+    WholeInput raw;
+    PointList points;
+    if (!loadPointFile(numPath, true, raw, points)) return 1;
+    OutputFile output;
+    if (!openOutput(target, output)) return 1;
+    return finishOutput(target, writePointsText(points, output), output) ? 0 : 1;
+  }
+  std::string crs;
+  bool crsChosen = false;
+  if (!chosenCrs(line.crs, line.crsOf, crs, crsChosen)) return 1;
+  if (!crsChosen && !readSidecar(numPath, crs)) return 1;
+  PointTable table;
+  if (!loadTable(numPath, crs, table)) return 1;
+  if (kind == TargetKind::las) return exportLas(line, target, table) ? 0 : 1;
+  return writeGis(target, table) ? 0 : 1;
 }
 
 }  // namespace orvidan::num

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "byte_sink.h"
 #include "point_stream.h"
@@ -52,5 +53,12 @@ bool readGis(const char* path, const char* layer, PointConsumer& consumer);
 // by the extension; nothing is left behind on failure, and an existing file
 // is replaced only when the whole layer has been written.
 bool writeGis(const char* path, const PointTable& table);
+
+// As writeGis, the table being the centroids of a trace in record order, and
+// with a second layer NAME_chains of LineStrings, one per chain: records
+// restarts[c] up to the next restart (field "chain" = c). Only GeoPackage
+// holds a second layer; other formats get the points and a warning.
+bool writeGisWithChains(const char* path, const PointTable& table,
+                        std::span<const std::int64_t> restarts);
 
 }  // namespace orvidan::num

@@ -11,3 +11,10 @@ extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis(
     const char* path, const orvidan::num::PointTable* table) {
   return orvidan::num::writeGis(path, *table);
 }
+
+extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis_chains(
+    const char* path, const orvidan::num::PointTable* table, const std::int64_t* restarts,
+    std::int64_t chains) {
+  return orvidan::num::writeGisWithChains(
+      path, *table, std::span<const std::int64_t>(restarts, static_cast<std::size_t>(chains)));
+}

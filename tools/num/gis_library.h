@@ -2,8 +2,10 @@
 // their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
 // of a GIS file, so that the other commands do not load GDAL and the hundred
 // libraries it needs. The library's entry points are these C functions; they
-// behave as readGis() and writeGis() of formats.h, whose objects they take.
+// behave as readGis(), writeGis() and writeGisWithChains() of formats.h, whose objects they take.
 #pragma once
+
+#include <cstdint>
 
 #include "point_stream.h"
 
@@ -11,9 +13,12 @@ namespace orvidan::num {
 
 using ReadGisEntry = bool (*)(const char* path, const char* layer, PointConsumer* consumer);
 using WriteGisEntry = bool (*)(const char* path, const PointTable* table);
+using WriteGisChainsEntry = bool (*)(const char* path, const PointTable* table,
+                                     const std::int64_t* restarts, std::int64_t chains);
 
 inline constexpr char kReadGisEntry[] = "orvidan_num_read_gis";
 inline constexpr char kWriteGisEntry[] = "orvidan_num_write_gis";
+inline constexpr char kWriteGisChainsEntry[] = "orvidan_num_write_gis_chains";
 
 // The library's file name, and the environment variable that, when set,
 // names the file to load instead of the one installed with orvidan-num.

@@ -20,6 +20,7 @@ namespace {
 struct GisLibrary {
   ReadGisEntry read = nullptr;
   WriteGisEntry write = nullptr;
+  WriteGisChainsEntry writeChains = nullptr;
 };
 
 // The folder of the running program, with a final '/', or "" when unknown.
@@ -57,13 +58,16 @@ const GisLibrary* gisLibrary(const char* path) {
     }
     auto read = reinterpret_cast<ReadGisEntry>(::dlsym(handle, kReadGisEntry));
     auto write = reinterpret_cast<WriteGisEntry>(::dlsym(handle, kWriteGisEntry));
-    if (read == nullptr || write == nullptr) {
+    auto writeChains =
+        reinterpret_cast<WriteGisChainsEntry>(::dlsym(handle, kWriteGisChainsEntry));
+    if (read == nullptr || write == nullptr || writeChains == nullptr) {
       why = candidate + ": chybi vstupni body knihovny";
       ::dlclose(handle);
       continue;
     }
     library.read = read;
     library.write = write;
+    library.writeChains = writeChains;
     return &library;
   }
   reportError("soubor '%s': knihovnu formatu GIS nelze nacist: %s", path, why.c_str());
@@ -82,6 +86,14 @@ bool readGis(const char* path, const char* layer, PointConsumer& consumer) {
 bool writeGis(const char* path, const PointTable& table) {
   const GisLibrary* library = gisLibrary(path);
   return library != nullptr && library->write(path, &table);
+}
+
+bool writeGisWithChains(const char* path, const PointTable& table,
+                        std::span<const std::int64_t> restarts) {
+  const GisLibrary* library = gisLibrary(path);
+  return library != nullptr &&
+         library->writeChains(path, &table, restarts.data(),
+                              static_cast<std::int64_t>(restarts.size()));
 }
 
 }  // namespace orvidan::num

@@ -16,4 +16,9 @@ bool writeGis(const char* path, const PointTable&) {
   return false;
 }
 
+bool writeGisWithChains(const char* path, const PointTable& table,
+                        std::span<const std::int64_t>) {
+  return writeGis(path, table);
+}
+
 }  // namespace orvidan::num

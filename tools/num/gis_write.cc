@@ -73,7 +73,7 @@ class LayerWriter {
       : path_(path), table_(table), messages_(messages) {}
 
   bool write(GDALDataset& dataset, const GisFormat& format) {
-    OGRSpatialReference crs;
+    OGRSpatialReference& crs = crs_;
     if (!table_.info.crsWkt.empty()) {
       if (crs.importFromWkt(table_.info.crsWkt.c_str()) != OGRERR_NONE) {
         reportError("soubor '%s': souradnicovy system nelze pouzit: %s", path_,
@@ -171,6 +171,40 @@ class LayerWriter {
     return true;
   }
 
+ public:
+  // Writes each chain of centroids, records [restarts[c], restarts[c + 1]),
+  // as one LineString feature of a second layer NAME_chains with the field
+  // "chain"; a chain of one centroid is a line from it to itself.
+  bool writeChains(GDALDataset& dataset, std::span<const std::int64_t> restarts) {
+    OGRLayer* layer = dataset.CreateLayer((layerNameOf(path_) + "_chains").c_str(),
+                                          table_.info.crsWkt.empty() ? nullptr : &crs_,
+                                          wkbLineString, nullptr);
+    if (layer == nullptr) return failed("vrstvu retezcu nelze vytvorit");
+    OGRFieldDefn field("chain", OFTInteger64);
+    if (layer->CreateField(&field) != OGRERR_NONE) return failed("pole 'chain' nelze vytvorit");
+    const bool transactions = dataset.StartTransaction() == OGRERR_NONE;
+    const auto records = static_cast<std::int64_t>(table_.xs.size());
+    for (std::size_t c = 0; c < restarts.size(); ++c) {
+      const std::int64_t first = restarts[c];
+      const std::int64_t last = c + 1 < restarts.size() ? restarts[c + 1] : records;
+      OGRFeature feature(layer->GetLayerDefn());
+      auto* line = new OGRLineString();
+      for (std::int64_t r = first; r < last; ++r) {
+        line->addPoint(table_.xs[static_cast<std::size_t>(r)], table_.ys[static_cast<std::size_t>(r)]);
+      }
+      if (last - first == 1) line->addPoint(line->getX(0), line->getY(0));
+      feature.SetGeometryDirectly(line);
+      feature.SetField(0, static_cast<GIntBig>(c));
+      if (layer->CreateFeature(&feature) != OGRERR_NONE) {
+        if (transactions) dataset.RollbackTransaction();
+        return failed("retezec nelze zapsat");
+      }
+    }
+    if (transactions && dataset.CommitTransaction() != OGRERR_NONE) return failed("zapis selhal");
+    return true;
+  }
+
+ private:
   bool failed(const char* what) {
     reportError("soubor '%s': %s: %s", path_, what, messages_.lastError());
     return false;
@@ -179,14 +213,16 @@ class LayerWriter {
   const char* path_;
   const PointTable& table_;
   GdalMessages& messages_;
+  OGRSpatialReference crs_;          // the table's system, once write() has read it
   int z_ = -1;                       // the attribute of the heights, or -1
   std::vector<std::size_t> fields_;  // the attributes written as fields
   long long zeroHeights_ = 0;        // points without a height written with Z = 0
 };
 
-}  // namespace
-
-bool writeGis(const char* path, const PointTable& table) {
+// Writes the point layer of `table` and, when `restarts` is given, the layer
+// of its chains.
+bool writeLayers(const char* path, const PointTable& table,
+                 const std::span<const std::int64_t>* restarts) {
   const GisFormat* format = formatOf(path);
   if (format == nullptr) {
     reportError("soubor '%s': neznamy format GIS pro zapis (pripony .gpkg, .shp, .geojson, .fgb)",
@@ -216,6 +252,10 @@ bool writeGis(const char* path, const PointTable& table) {
     }
     LayerWriter writer(path, table, messages);
     if (!writer.write(*dataset, *format)) return false;
+    if (restarts != nullptr && std::strcmp(format->driver, "GPKG") == 0 &&
+        !writer.writeChains(*dataset, *restarts)) {
+      return false;
+    }
     messages.clearError();
     dataset.reset();
     // Closing writes what the drivers keep until the end (indexes, headers).
@@ -229,7 +269,23 @@ bool writeGis(const char* path, const PointTable& table) {
     return false;
   }
   messages.reportWarnings();
+  if (restarts != nullptr && std::strcmp(format->driver, "GPKG") != 0) {
+    reportWarning("soubor '%s': format %s uchova jen jednu vrstvu, retezce se nezapisi "
+                  "(vrstvu retezcu ma GeoPackage, .gpkg)",
+                  path, format->driver);
+  }
   return true;
+}
+
+}  // namespace
+
+bool writeGis(const char* path, const PointTable& table) {
+  return writeLayers(path, table, nullptr);
+}
+
+bool writeGisWithChains(const char* path, const PointTable& table,
+                        std::span<const std::int64_t> restarts) {
+  return writeLayers(path, table, &restarts);
 }
 
 }  // namespace orvidan::num

@@ -1,57 +1,129 @@
-#include <array>
-#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "command_files.h"
 #include "commands.h"
+#include "crs_sidecar.h"
+#include "formats.h"
+#include "held_bytes.h"
+#include "input_file.h"
 #include "messages.h"
-#include "point_records.h"
-#include "text_points.h"
+#include "record_writer.h"
+#include "shown_text.h"
+#include "text_import.h"
 
 namespace orvidan::num {
 namespace {
 
-constexpr std::size_t kShownLineCharacters = 80;
+constexpr std::size_t kShownNameCharacters = 80;
 
-// Shows the start of a bad line in plain ASCII: bytes outside the printable
-// range become '?', and a longer line is cut with "...".
-void showLine(std::string_view line, std::array<char, kShownLineCharacters + 4>& shown) {
-  std::size_t used = 0;
-  for (; used < line.size() && used < kShownLineCharacters; ++used) {
-    const auto byte = static_cast<unsigned char>(line[used]);
-    shown[used] = byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '?';
+enum class SourceKind { text, las, gis };
+
+// The reader of the source: GIS for a GIS file name or with --layer, LAS for
+// a file that starts as LAS does, text otherwise.
+SourceKind kindOf(const CommandLine& line) {
+  const char* source = line.files[0];
+  if (line.layer != nullptr || isGisName(source)) return SourceKind::gis;
+  unsigned char start[4] = {};
+  std::int64_t got = 0;
+  peekStart(source, start, sizeof start, got);
+  return looksLikeLas(start, got) ? SourceKind::las : SourceKind::text;
+}
+
+bool readSource(SourceKind kind, const CommandLine& line, PointConsumer& consumer) {
+  switch (kind) {
+    case SourceKind::las:
+      return readLas(line.files[0], consumer);
+    case SourceKind::gis:
+      return readGis(line.files[0], line.layer, consumer);
+    case SourceKind::text:
+      break;
   }
-  if (used < line.size()) {
-    for (int dot = 0; dot < 3; ++dot) shown[used++] = '.';
+  TextColumns columns;
+  columns.x = line.xColumn;
+  columns.y = line.yColumn;
+  return readText(line.files[0], columns, consumer);
+}
+
+// True when OutputFile writes `path` through a temporary file renamed into
+// place: a new or regular file, not "-" nor an existing device, pipe or
+// socket. Only such a result streams to its file while the source is read,
+// and only such a result gets a sidecar.
+bool isRenamedTarget(const char* path) {
+  struct stat status {};
+  return std::strcmp(path, "-") != 0 && (::stat(path, &status) != 0 || S_ISREG(status.st_mode));
+}
+
+// Removes the sidecar a former import left beside the new point file `numPath`,
+// whose source has no coordinate system.
+void removeOldSidecar(const char* numPath) {
+  const std::string sidecar = sidecarPath(numPath);
+  if (::unlink(sidecar.c_str()) == 0) {
+    reportNote("odstranen soubor '%s' s drivejsim souradnicovym systemem", sidecar.c_str());
+  } else if (errno != ENOENT) {
+    reportWarning("nelze odstranit soubor '%s' s drivejsim souradnicovym systemem (%s)",
+                  sidecar.c_str(), describeSystemError(errno));
   }
-  shown[used] = '\0';
 }
 
 }  // namespace
 
 int runImport(const CommandLine& line) {
-  const char* textPath = line.files[0];
+  const char* sourcePath = line.files[0];
   const char* numPath = line.files[1];
-  WholeInput text;
-  if (!readInput(textPath, text)) return 1;
-  const TextPoints parsed = parseTextPoints(text.bytes());
-  if (parsed.status == TextStatus::noMemory) {
-    reportError("nedostatek pameti pro body souboru '%s'", shownName(textPath, "standardni vstup"));
+  const char* sourceName = shownName(sourcePath, "standardni vstup");
+  const char* numName = shownName(numPath, "standardni vystup");
+  const SourceKind kind = kindOf(line);
+  if (kind != SourceKind::text && (line.xColumn.given() || line.yColumn.given())) {
+    reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,
+                kind == SourceKind::las ? "soubor LAS" : "zdroj GIS");
     return 1;
   }
-  if (parsed.status == TextStatus::badLine) {
-    std::array<char, kShownLineCharacters + 4> shown{};
-    showLine(parsed.badLine, shown);
-    reportError("soubor '%s', radek %lld: ocekavana dve cisla X a Y, nalezeno >%s<",
-                shownName(textPath, "standardni vstup"),
-                static_cast<long long>(parsed.badLineNumber), shown.data());
-    return 1;
-  }
+  std::string crs;
+  bool crsChosen = false;
+  if (!chosenCrs(line.crs, line.crsOf, crs, crsChosen)) return 1;
+
   OutputFile output;
   if (!openOutput(numPath, output)) return 1;
-  if (!finishOutput(numPath, writePointFile(parsed.points, output), output)) return 1;
+  // Records stream into the temporary file; a result written in place gets
+  // them only once the whole source has been read.
+  const bool renamed = isRenamedTarget(numPath);
+  HeldBytes held;
+  RecordWriter writer(renamed ? static_cast<ByteSink&>(output) : held);
+  if (!readSource(kind, line, writer)) {
+    if (writer.sinkFailed()) finishOutput(numPath, false, output);
+    return 1;
+  }
+  const bool written = writer.finish() && (renamed || held.writeTo(output));
+  if (!crsChosen) crs = writer.info().crsWkt;
+
+  // The sidecar is written to its own temporary file before the point file
+  // is renamed into place, and renamed after it.
+  const std::string sidecar = sidecarPath(numPath);
+  const bool withSidecar = renamed && !crs.empty();
+  OutputFile sidecarOutput;
+  bool sidecarWritten = true;
+  if (written && withSidecar) {
+    if (!openOutput(sidecar.c_str(), sidecarOutput)) return 1;
+    sidecarWritten = sidecarOutput.write(crs) && sidecarOutput.write("\n");
+  }
+  if (!finishOutput(numPath, written, output)) return 1;
+  if (withSidecar && !finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput)) return 1;
   reportNote("nacteno %lld bodu ze souboru '%s', zapsano do '%s'",
-             static_cast<long long>(parsed.points.count), shownName(textPath, "standardni vstup"),
-             shownName(numPath, "standardni vystup"));
+             static_cast<long long>(writer.count()), sourceName, numName);
+  if (withSidecar) {
+    std::string name;
+    appendShown(name, crsName(crs), kShownNameCharacters);
+    reportNote("souradnicovy system '%s' ulozen do '%s'", name.c_str(), sidecar.c_str());
+  } else if (renamed) {
+    removeOldSidecar(numPath);
+  } else if (!crs.empty()) {
+    reportWarning("souradnicovy system se k '%s' neuklada, neni to obycejny soubor", numName);
+  }
   return 0;
 }
 

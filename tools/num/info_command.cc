@@ -1,14 +1,23 @@
 #include <cstdio>
+#include <string>
 
 #include "command_files.h"
 #include "commands.h"
+#include "crs_sidecar.h"
 #include "field_summary.h"
 #include "messages.h"
+#include "nearest_neighbour.h"
 #include "number_text.h"
 #include "point_records.h"
+#include "progress.h"
+#include "shown_text.h"
+#include "trace_report.h"
+#include "trace_table.h"
 
 namespace orvidan::num {
 namespace {
+
+constexpr std::size_t kShownCrsCharacters = 80;
 
 // Prints "LABEL: LEAST .. GREATEST", or "LABEL: -" without finite values.
 void printLimits(const char* label, const Limits& limits) {
@@ -30,6 +39,20 @@ void printDistance(const char* label, bool present, double value) {
   std::printf("%s: %s\n", label, text);
 }
 
+// Prints the radii that gather about 5, 10 and 20 points at coefficient cyd,
+// to three significant digits: they are a starting point, not a result.
+void printGatherRadii(const GatherRadii& radii) {
+  char cyd[kNumberTextCapacity + 1] = {};
+  formatNumber(radii.cyd, cyd);
+  std::printf("rd pro asi 5, 10 a 20 bodu v elipse pri cyd %s:", cyd);
+  if (!radii.present) {
+    std::printf(" -\n");
+    return;
+  }
+  for (const double rd : radii.rd) std::printf(" %.3g", rd);
+  std::printf("\n");
+}
+
 }  // namespace
 
 int runInfo(const CommandLine& line) {
@@ -37,12 +60,25 @@ int runInfo(const CommandLine& line) {
   WholeInput raw;
   PointList points;
   if (!loadPointFile(path, false, raw, points)) return 1;
-  FieldSummary summary;
-  if (!summarizeField(points, summary)) {
+  std::string crs;
+  if (!readSidecar(path, crs)) return 1;
+  const FieldSummary summary = summarizeField(points);
+  NeighbourDistances neighbours;
+  GatherRadii radii[2];
+  const double cyd = line.tracing.cyd;
+  Progress progress;
+  if (!measureNeighbourDistances(points, neighbours, &progress) ||
+      !measureGatherRadii(points, cyd, radii[0]) ||
+      (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1]))) {
     reportError("nedostatek pameti pro vzdalenosti sousedu");
     return 1;
   }
   std::printf("Soubor: %s\n", shownName(path, "standardni vstup"));
+  if (!crs.empty()) {
+    std::string name;
+    appendShown(name, crsName(crs), kShownCrsCharacters);
+    std::printf("Souradnicovy system: %s\n", name.c_str());
+  }
   std::printf("Velikost souboru: %lld bytu\n", static_cast<long long>(raw.size));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
@@ -50,10 +86,29 @@ int runInfo(const CommandLine& line) {
   printLimits("Y-meze", summary.y);
   std::printf("Hodnoty NaN: %lld\n", static_cast<long long>(summary.nanValues));
   std::printf("Nekonecne hodnoty: %lld\n", static_cast<long long>(summary.infiniteValues));
-  printDistance("Nejmensi vzdalenost k nejblizsimu sousedovi v ose X",
-                summary.neighbourDistances, summary.smallestNeighbourDistance);
-  printDistance("Median vzdalenosti k nejblizsimu sousedovi v ose X", summary.neighbourDistances,
-                summary.medianNeighbourDistance);
+  printDistance("Nejmensi vzdalenost k nejblizsimu sousedovi", neighbours.present,
+                neighbours.smallest);
+  printDistance("Median vzdalenosti k nejblizsimu sousedovi", neighbours.present,
+                neighbours.median);
+  printDistance("90. percentil vzdalenosti k nejblizsimu sousedovi", neighbours.present,
+                neighbours.percentile90);
+  printGatherRadii(radii[0]);
+  if (cyd != 1.0) printGatherRadii(radii[1]);
+  if (line.tracing.hasRadius) {
+    // The trace in memory, as orvidan would run it (or the whole field).
+    PointTable table;
+    table.begin(SourceInfo{});
+    table.xs.reserve(static_cast<std::size_t>(points.count));
+    table.ys.reserve(static_cast<std::size_t>(points.count));
+    for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+    points = PointList();
+    raw = WholeInput();
+    TracedTable traced;
+    TraceKeeping keep;
+    keep.consumeCoordinates = true;
+    if (!traceTable(table, line.tracing, keep, progress, traced)) return 1;
+    printTraceFigures(traced.summary, line.tracing);
+  }
   return 0;
 }
 

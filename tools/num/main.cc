@@ -30,6 +30,8 @@ int runCommand(const orvidan::num::CommandLine& line) {
       return orvidan::num::runInfo(line);
     case Command::plot:
       return orvidan::num::runPlot(line);
+    case Command::trace:
+      return orvidan::num::runTrace(line);
   }
   return 1;
 }

@@ -59,8 +59,12 @@ bool parseNumber(std::string_view field, double& value) {
   }
   // from_chars takes a '-' itself but no '+'; a second sign must fail.
   if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
-  double magnitude = 0.0;
   const char* const last = digits.data() + digits.size();
+  double magnitude = 0.0;
+  if (readPlainDecimal(digits.data(), last, magnitude) == last) {
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
   const auto [end, error] = std::from_chars(digits.data(), last, magnitude);
   if (end != last) return false;
   if (error == std::errc::result_out_of_range) {

@@ -4,11 +4,91 @@
 #include "commands.h"
 #include "messages.h"
 #include "plot_frame.h"
+#include "progress.h"
+#include "trace_report.h"
+#include "trace_source.h"
+#include "trace_table.h"
 #include "svg_plot.h"
 
 namespace orvidan::num {
+namespace {
+
+// plot SOURCE --rd R: the field of any source the trace reads, traced in
+// memory and drawn as it was traced.
+int plotTraced(const CommandLine& line) {
+  const TraceSettings& settings = line.tracing;
+  PointTable table;
+  if (!readSourceTable(line.files[0], SourceChoice{}, table)) return 1;
+  PointList field;
+  const auto points = static_cast<std::int64_t>(table.xs.size());
+  if (!field.slots.allocate(points)) {
+    reportError("nedostatek pameti pro obrazek");
+    return 1;
+  }
+  for (std::int64_t i = 0; i < points; ++i) {
+    field.slots[field.count++] = PlanarPoint{table.xs[static_cast<std::size_t>(i)],
+                                             table.ys[static_cast<std::size_t>(i)]};
+  }
+  Progress progress;
+  TracedTable traced;
+  TraceKeeping keep;
+  keep.labels = true;
+  keep.restarts = true;
+  if (!traceTable(table, settings, keep, progress, traced)) return 1;
+  table = PointTable();
+  PointList centroids;
+  const std::int64_t records = traced.summary.records;
+  if (!centroids.slots.allocate(records)) {
+    reportError("nedostatek pameti pro obrazek");
+    return 1;
+  }
+  for (std::int64_t r = 0; r < records; ++r) {
+    centroids.slots[centroids.count++] = PlanarPoint{traced.centroids.xs[static_cast<std::size_t>(r)],
+                                                     traced.centroids.ys[static_cast<std::size_t>(r)]};
+  }
+  PlotFrame frame;
+  if (settings.hasWindow) {
+    const PointList corners = [&] {
+      PointList two;
+      if (two.slots.allocate(2)) {
+        two.slots[0] = PlanarPoint{settings.window[0], settings.window[1]};
+        two.slots[1] = PlanarPoint{settings.window[2], settings.window[3]};
+        two.count = 2;
+      }
+      return two;
+    }();
+    frame = framePlot(corners, PointList(), !line.stretch);
+  } else {
+    frame = framePlot(field, centroids, !line.stretch);
+  }
+  frame.pictureHeight += kLegendHeight;
+  TracedPicture picture;
+  picture.field = &field;
+  picture.labels = traced.summary.labels;
+  picture.centroids = &centroids;
+  picture.restarts = traced.summary.restarts;
+  picture.rd = settings.rd;
+  picture.cyd = settings.cyd;
+  picture.defaultCyd = !settings.hasCoefficient;
+  picture.wholeField = settings.wholeField;
+  picture.untraced = traced.summary.untraced;
+  OutputFile output;
+  if (!openOutput(line.picture, output)) return 1;
+  if (!finishOutput(line.picture, writeTracedSvgPlot(picture, frame, output), output)) return 1;
+  reportTraceSummary(traced.summary, settings);
+  return 0;
+}
+
+}  // namespace
 
 int runPlot(const CommandLine& line) {
+  if (line.tracing.hasRadius) {
+    if (line.fileCount > 1) {
+      reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");
+      return 1;
+    }
+    return plotTraced(line);
+  }
   if (line.fileCount > 1 && std::strcmp(line.files[0], "-") == 0 &&
       std::strcmp(line.files[1], "-") == 0) {
     reportError("standardni vstup muze byt jen jeden ze souboru");

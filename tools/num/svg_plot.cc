@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "heap_array.h"
+#include "number_text.h"
 
 namespace orvidan::num {
 namespace {
@@ -145,7 +146,203 @@ bool writeDensity(const PointList& points, const PlotFrame& frame, const int (&d
   return true;
 }
 
+// True when the point lies in the frame's data ranges.
+bool inFrame(const PlotFrame& frame, const PlanarPoint& point) {
+  return point.x >= frame.x.least && point.x <= frame.x.greatest && point.y >= frame.y.least &&
+         point.y <= frame.y.greatest;
+}
+
+// The pixel place of a point in double-extended, where no finite point of any
+// magnitude overflows, for clipping lines that leave the frame.
+struct Pixel {
+  long double column;
+  long double row;
+};
+
+Pixel pixelOf(const PlotFrame& frame, const PlanarPoint& point) {
+  const long double halfX = static_cast<long double>(frame.x.greatest) / 2 - frame.x.least / 2.0L;
+  const long double halfY = static_cast<long double>(frame.y.greatest) / 2 - frame.y.least / 2.0L;
+  return Pixel{frame.areaLeft + (point.x / 2.0L - frame.x.least / 2.0L) / halfX * frame.areaWidth,
+               frame.areaTop + (frame.y.greatest / 2.0L - point.y / 2.0L) / halfY * frame.areaHeight};
+}
+
+// Cuts the segment a-b to the plot area (Liang and Barsky's method). False
+// when nothing of it is inside.
+bool clipToArea(const PlotFrame& frame, Pixel& a, Pixel& b) {
+  const long double dc = b.column - a.column;
+  const long double dr = b.row - a.row;
+  long double enter = 0;
+  long double leave = 1;
+  const long double edges[4][2] = {{-dc, a.column - frame.areaLeft},
+                                   {dc, frame.areaLeft + frame.areaWidth - a.column},
+                                   {-dr, a.row - frame.areaTop},
+                                   {dr, frame.areaTop + frame.areaHeight - a.row}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return false;
+      continue;
+    }
+    const long double t = q / p;
+    if (p < 0) enter = std::max(enter, t);
+    else leave = std::min(leave, t);
+  }
+  if (enter > leave) return false;
+  const Pixel start = a;
+  a = Pixel{start.column + enter * dc, start.row + enter * dr};
+  b = Pixel{start.column + leave * dc, start.row + leave * dr};
+  return true;
+}
+
+// Draws one chain, records [first, last), as red polylines: a new one begins
+// wherever the chain leaves the plot area and comes back.
+void writeChain(const PointList& centroids, std::int64_t first, std::int64_t last,
+                const PlotFrame& frame, SvgWriter& svg) {
+  bool open = false;
+  Pixel end{0, 0};
+  auto finish = [&] {
+    if (open) svg.print("\"/>\n");
+    open = false;
+  };
+  const PlanarPoint* points = centroids.begin();
+  if (last - first == 1 && drawable(points[first]) && inFrame(frame, points[first])) {
+    const Pixel p = pixelOf(frame, points[first]);
+    svg.print("<polyline class=\"chain\" points=\"%.1Lf,%.1Lf %.1Lf,%.1Lf\"/>\n", p.column, p.row,
+              p.column, p.row);
+    return;
+  }
+  for (std::int64_t r = first; r + 1 < last; ++r) {
+    if (!drawable(points[r]) || !drawable(points[r + 1])) {
+      finish();
+      continue;
+    }
+    Pixel a = pixelOf(frame, points[r]);
+    Pixel b = pixelOf(frame, points[r + 1]);
+    const Pixel bWhole = b;
+    if (!clipToArea(frame, a, b)) {
+      finish();
+      continue;
+    }
+    if (open && (a.column != end.column || a.row != end.row)) finish();
+    if (!open) {
+      svg.print("<polyline class=\"chain\" points=\"%.1Lf,%.1Lf", a.column, a.row);
+      open = true;
+    }
+    svg.print(" %.1Lf,%.1Lf", b.column, b.row);
+    end = b;
+    if (b.column != bWhole.column || b.row != bWhole.row) finish();
+  }
+  finish();
+}
+
+// The legend below the axes: a swatch and a line of text for each kind.
+void writeLegend(const TracedPicture& picture, const PlotFrame& frame, SvgWriter& svg) {
+  const double top = frame.pictureHeight - kLegendHeight + 8;
+  const double left = frame.areaLeft;
+  const std::int64_t points = picture.field->count;
+  const std::int64_t records = picture.centroids->count;
+  const auto chains = static_cast<long long>(picture.restarts.size());
+  char rd[kNumberTextCapacity + 1] = {};
+  char cyd[kNumberTextCapacity + 1] = {};
+  formatNumber(picture.rd, rd);
+  formatNumber(picture.cyd, cyd);
+  svg.print("<g font-family=\"sans-serif\" font-size=\"12\">\n");
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">rd %s, cyd %s%s%s</text>\n", left, top + 4, rd, cyd,
+            picture.defaultCyd ? " (vychozi)" : "", picture.wholeField ? ", cele pole" : "");
+  svg.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"#808080\"/>\n", left + 4, top + 20);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">trasovane body: %lld</text>\n", left + 14, top + 24,
+            static_cast<long long>(points - picture.untraced));
+  svg.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"#ff8c00\"/>\n", left + 4, top + 38);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">netrasovane body: %lld (%.1f %%)</text>\n", left + 14,
+            top + 42, static_cast<long long>(picture.untraced),
+            points > 0 ? 100.0 * static_cast<double>(picture.untraced) / static_cast<double>(points)
+                       : 0.0);
+  svg.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d00000\" "
+            "stroke-width=\"2\"/>\n",
+            left, top + 56, left + 9, top + 56);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">centroidy: %lld v %lld retezcich</text>\n", left + 14,
+            top + 60, static_cast<long long>(records), chains);
+  svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\" fill=\"none\" "
+            "stroke=\"#0050d0\" stroke-width=\"1.5\"/>\n",
+            left + 1, top + 70);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">zacatek retezce (novy start pruchodu)</text>\n",
+            left + 14, top + 78);
+  svg.print("</g>\n");
+}
+
 }  // namespace
+
+bool writeTracedSvgPlot(const TracedPicture& picture, const PlotFrame& frame, ByteSink& sink) {
+  const PointList& field = *picture.field;
+  const PointList& centroids = *picture.centroids;
+  // The points of each kind inside the frame.
+  PointList traced;
+  PointList untraced;
+  if (!traced.slots.allocate(field.count - picture.untraced) ||
+      !untraced.slots.allocate(picture.untraced)) {
+    return false;
+  }
+  for (std::int64_t i = 0; i < field.count; ++i) {
+    const PlanarPoint& point = field.slots[i];
+    if (!drawable(point) || !inFrame(frame, point)) continue;
+    PointList& kind = picture.labels[static_cast<std::size_t>(i)] < 0 ? untraced : traced;
+    kind.slots[kind.count++] = point;
+  }
+  SvgWriter svg(sink);
+  svg.print("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  svg.print("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+            "viewBox=\"0 0 %.0f %.0f\">\n",
+            frame.pictureWidth, frame.pictureHeight, frame.pictureWidth, frame.pictureHeight);
+  svg.print("<defs><clipPath id=\"area\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+            "height=\"%.1f\"/></clipPath>\n",
+            frame.areaLeft, frame.areaTop, frame.areaWidth, frame.areaHeight);
+  svg.print("<style>.chain{fill:none;stroke:#d00000;stroke-width:1.5;stroke-linejoin:round;"
+            "stroke-linecap:round}</style></defs>\n");
+  svg.print("<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+  svg.print("<g clip-path=\"url(#area)\">\n");
+  bool memory = true;
+  if (traced.count > kMostDrawnPoints) {
+    memory = writeDensity(traced, frame, {64, 64, 64}, {200, 200, 200}, svg);
+  } else {
+    writeDots(traced, frame, "#808080", 1.5, svg);
+  }
+  if (centroids.count > kMostDrawnPoints) {
+    memory = writeDensity(centroids, frame, {160, 0, 0}, {255, 150, 150}, svg) && memory;
+  } else {
+    for (std::size_t c = 0; c < picture.restarts.size(); ++c) {
+      const std::int64_t first = picture.restarts[c];
+      const std::int64_t last =
+          c + 1 < picture.restarts.size() ? picture.restarts[c + 1] : centroids.count;
+      writeChain(centroids, first, last, frame, svg);
+    }
+  }
+  if (centroids.count <= kMostTraceDots) {
+    PointList shown;
+    if (!shown.slots.allocate(centroids.count)) return false;
+    for (const PlanarPoint& point : centroids) {
+      if (drawable(point) && inFrame(frame, point)) shown.slots[shown.count++] = point;
+    }
+    writeDots(shown, frame, "#d00000", 2.0, svg);
+    svg.print("<g fill=\"none\" stroke=\"#0050d0\" stroke-width=\"1.5\">\n");
+    for (const std::int64_t first : picture.restarts) {
+      const PlanarPoint& point = centroids.slots[first];
+      if (!drawable(point) || !inFrame(frame, point)) continue;
+      svg.print("<rect class=\"restart\" x=\"%.1f\" y=\"%.1f\" width=\"8\" height=\"8\"/>\n",
+                frame.columnOf(point.x) - 4, frame.rowOf(point.y) - 4);
+    }
+    svg.print("</g>\n");
+  }
+  // The untraced points above everything traced, so none hides under red.
+  if (untraced.count > kMostDrawnPoints) {
+    memory = writeDensity(untraced, frame, {200, 90, 0}, {255, 200, 140}, svg) && memory;
+  } else {
+    writeDots(untraced, frame, "#ff8c00", 1.8, svg);
+  }
+  svg.print("</g>\n");
+  writeAxes(frame, svg);
+  writeLegend(picture, frame, svg);
+  svg.print("</svg>\n");
+  return svg.ok() && memory;
+}
 
 bool writeSvgPlot(const PointList& input, const PointList& trace, const PlotFrame& frame,
                   ByteSink& sink) {

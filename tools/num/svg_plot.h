@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "byte_sink.h"
 #include "plot_frame.h"
@@ -23,5 +24,33 @@ inline constexpr double kDensityCellPixels = 4.0;
 // the memory for density cells cannot be had.
 bool writeSvgPlot(const PointList& input, const PointList& trace, const PlotFrame& frame,
                   ByteSink& sink);
+
+// A field traced in memory, to be drawn as it was traced: the points the
+// trace absorbed in grey, the untraced ones in orange above them, each chain
+// of centroids as its own red line (so a restart is never drawn as one), the
+// first centroid of every chain marked by a blue square, and a legend below
+// the axes with the settings and the counts. Points and lines are clipped to
+// the frame, which may show a window into the field. Beyond kMostDrawnPoints
+// points of a kind, that kind is drawn as density cells; beyond
+// kMostDrawnPoints centroids the chains are red cells and beyond
+// kMostTraceDots neither centroids nor restarts are marked one by one.
+struct TracedPicture {
+  const PointList* field = nullptr;         // every point of the field
+  std::span<const std::int64_t> labels;     // per point: its record, or -1
+  const PointList* centroids = nullptr;     // in record order
+  std::span<const std::int64_t> restarts;   // the first record of every chain
+  double rd = 0.0;
+  double cyd = 0.0;
+  bool defaultCyd = false;
+  bool wholeField = false;
+  std::int64_t untraced = 0;
+};
+
+// The room the legend takes below a frame's picture, in pixels.
+inline constexpr double kLegendHeight = 92.0;
+
+// Writes the picture into `frame` (framePlot's, its pictureHeight grown by
+// kLegendHeight). Returns false when `sink` fails or memory does.
+bool writeTracedSvgPlot(const TracedPicture& picture, const PlotFrame& frame, ByteSink& sink);
 
 }  // namespace orvidan::num

@@ -1,39 +1,33 @@
-// Reading a field of points from text, one point a line. A pure function of
-// the bytes it is given: no I/O, no global state. The caller owns the text;
-// the result owns its points and refers back into the text for a bad line.
-//
-// The format: lines end in "\n" (a "\r" before it is dropped). A line holds X
-// and Y separated by blanks and tabs, by one comma or by one semicolon, with
-// blanks allowed around a comma or semicolon. On a line with a semicolon a
-// comma is a decimal comma ("1,5;2,25" is X 1.5, Y 2.25). Blank lines and lines
-// whose first non-blank character is '#' are skipped, and so is the first other
-// line when none of its fields is a number (a header). Numbers are read as
-// parseNumber reads them.
+// Reading a field of points from a text held whole in memory: the text
+// format of text_parser.h, for tests and for checking the parser on any
+// bytes. A pure function of the bytes: no I/O, no global state. The caller
+// owns the text; the result owns its points and refers back into the text for
+// a bad line.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "planar_point.h"
+#include "text_columns.h"
+#include "text_parser.h"
 
 namespace orvidan::num {
 
-enum class TextStatus {
-  ok,        // every line was read
-  badLine,   // `badLineNumber` is the first line that is no point
-  noMemory,  // the points could not be given room
-};
-
 struct TextPoints {
   TextStatus status = TextStatus::ok;
-  PointList points;              // the points of the lines before any bad one
-  std::int64_t badLineNumber = 0;  // counted from 1; 0 unless badLine
-  std::string_view badLine;      // that line without its line end, inside the text
+  PointList points;                // the points of the lines before any bad one
+  std::int64_t badLineNumber = 0;  // counted from 1; 0 unless badLine or columns
+  std::string_view badLine;        // that line without its line end, inside the text
+  ColumnProblem problem = ColumnProblem::none;
+  std::vector<std::string> names;  // the header's names, when there is one
 };
 
-// Parses `text` into points, in the order of their lines, stopping at the
-// first line that is neither a point, blank, a comment nor the header. An
-// empty text gives no points and the status ok.
-TextPoints parseTextPoints(std::string_view text);
+// Parses `text` into points (X and Y; no attributes), in the order of their
+// lines, stopping at the first line that is neither a point, blank, a comment
+// nor the header. An empty text gives no points and the status ok.
+TextPoints parseTextPoints(std::string_view text, const TextColumns& columns = {});
 
 }  // namespace orvidan::num

@@ -1,13 +1,6 @@
 #include "whole_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-
-#include "system_calls.h"
 
 namespace orvidan::num {
 namespace {
@@ -25,26 +18,22 @@ bool grow(WholeInput& input, std::int64_t capacity) {
   return true;
 }
 
-// Reads `fd` to its end into `input`, starting with room for `expected`
-// bytes (0: unknown, as for a pipe) and doubling the block when it fills.
-// A read interrupted by a signal is repeated.
-InputStatus readAll(int fd, std::int64_t expected, WholeInput& input, int& errorNumber) {
-  const SystemCalls& sys = systemCalls();
-  // One byte more than a regular file's size, so that its end is seen by the
-  // first read that returns nothing rather than by a second block.
-  if (!grow(input, expected > 0 ? expected + 1 : kFirstPipeBlock)) return InputStatus::noMemory;
+// Reads `file` to its end into `input`, starting with room for its size when
+// known and doubling the block when it fills.
+InputStatus readAll(InputFile& file, WholeInput& input, int& errorNumber) {
+  // One byte more than a regular file's size, so that the read that finds
+  // its end does not ask for a larger block.
+  const std::int64_t expected = file.size();
+  if (!grow(input, expected >= 0 ? expected + 1 : kFirstPipeBlock)) return InputStatus::noMemory;
   for (;;) {
     if (input.size == input.block.size() && !grow(input, 2 * input.block.size())) {
       return InputStatus::noMemory;
     }
-    const ssize_t got = sys.read(fd, input.block.data() + input.size,
-                                 static_cast<size_t>(input.block.size() - input.size));
+    std::int64_t got = 0;
+    const InputStatus status = file.read(input.block.data() + input.size,
+                                         input.block.size() - input.size, got, errorNumber);
+    if (status != InputStatus::ok) return status;
     if (got == 0) return InputStatus::ok;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      errorNumber = errno;
-      return InputStatus::cannotRead;
-    }
     input.size += got;
   }
 }
@@ -52,27 +41,18 @@ InputStatus readAll(int fd, std::int64_t expected, WholeInput& input, int& error
 }  // namespace
 
 InputStatus readWholeInput(const char* path, WholeInput& input, int& errorNumber) {
-  const SystemCalls& sys = systemCalls();
   input = WholeInput();
   errorNumber = 0;
-  const bool standardInput = std::strcmp(path, "-") == 0;
-  FileDescriptor file;
-  if (!standardInput) {
-    file = FileDescriptor(sys.open(path, O_RDONLY | O_CLOEXEC, 0));
-    if (!file.isOpen()) {
-      errorNumber = errno;
-      return InputStatus::cannotOpen;
+  InputFile file;
+  InputStatus result = file.open(path, errorNumber);
+  if (result == InputStatus::ok) result = readAll(file, input, errorNumber);
+  if (result != InputStatus::ok) {
+    input = WholeInput();
+    if (result == InputStatus::shrank) {
+      input.expected = file.size();
+      input.found = file.bytesRead();
     }
   }
-  const int fd = standardInput ? STDIN_FILENO : file.get();
-  struct stat status {};
-  std::int64_t expected = 0;
-  if (sys.fstat(fd, &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return InputStatus::isDirectory;
-    if (S_ISREG(status.st_mode)) expected = status.st_size;
-  }
-  const InputStatus result = readAll(fd, expected, input, errorNumber);
-  if (result != InputStatus::ok) input = WholeInput();
   return result;
 }
 

@@ -96,7 +96,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "orvidan-num: Chyba: volba '-o' patri jen k prikazu plot"},
         UsageCase{{"plot", "field.num"},
                   "orvidan-num: Chyba: prikaz plot potrebuje vystupni obrazek: -o SOUBOR.svg"},
-        UsageCase{{"plot", "field.num", "-o"}, "orvidan-num: Chyba: volba -o nema argument"}));
+        UsageCase{{"plot", "field.num", "-o"}, "orvidan-num: Chyba: volba -o nema argument"},
+        UsageCase{{"info", "field.num", "--cyd"}, "orvidan-num: Chyba: volba --cyd nema argument"},
+        UsageCase{{"info", "field.num", "--cyd=-0.5"},
+                  "orvidan-num: Chyba: volba --cyd: '-0.5' neni nezaporne konecne cislo"},
+        UsageCase{{"info", "field.num", "--cyd", "nan"},
+                  "orvidan-num: Chyba: volba --cyd: 'nan' neni nezaporne konecne cislo"},
+        UsageCase{{"export", "field.num", "--cyd", "1"},
+                  "orvidan-num: Chyba: volba '--cyd' patri jen k prikazum trace, info a plot"},
+        UsageCase{{"import", "a.txt", "b.num", "--x"}, "orvidan-num: Chyba: volba --x nema argument"},
+        UsageCase{{"import", "a.txt", "b.num", "--y=0"},
+                  "orvidan-num: Chyba: volba --y: ocekavano jmeno sloupce nebo jeho cislo od 1, "
+                  "nalezeno '0'"},
+        UsageCase{{"import", "a.txt", "b.num", "--crs", "EPSG:"},
+                  "orvidan-num: Chyba: volba --crs: ocekavano EPSG:cislo, text WKT nebo @SOUBOR, "
+                  "nalezeno 'EPSG:'"},
+        UsageCase{{"import", "a.txt", "b.num", "--crs", "EPSG:1", "--crs-of", "c.num"},
+                  "orvidan-num: Chyba: volby --crs a --crs-of nelze pouzit spolu"},
+        UsageCase{{"export", "field.num", "a.las", "--las-version", "1.3"},
+                  "orvidan-num: Chyba: volba --las-version: ocekavano 1.2 nebo 1.4, nalezeno "
+                  "'1.3'"},
+        UsageCase{{"export", "field.num", "a.las", "--scale=-0.01"},
+                  "orvidan-num: Chyba: volba --scale: ocekavano kladne cislo, nalezeno '-0.01'"},
+        UsageCase{{"export", "field.num", "--x", "1"},
+                  "orvidan-num: Chyba: volba '--x' patri jen k prikazum import a trace"},
+        UsageCase{{"import", "a.txt", "b.num", "--scale", "1"},
+                  "orvidan-num: Chyba: volba '--scale' patri jen k prikazu export"},
+        UsageCase{{"info", "field.num", "--crs-of=a.num"},
+                  "orvidan-num: Chyba: volba '--crs-of=a.num' patri jen k prikazum import a "
+                  "export"}));
 
 TEST_F(NumProgram, ImportWritesTheRecordsAndSaysHowMany) {
   writeFile(scratch.file("field.txt"), kFieldText);
@@ -129,7 +157,7 @@ TEST_F(NumProgram, DoubleHyphenEndsTheOptions) {
 }
 
 TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
-  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 6 7\n8 9\n");
+  writeFile(scratch.file("field.txt"), "1 2\n3 4\n\n5 six\n8 9\n");
   writeFile(scratch.file("kept.num"), "old");
   for (const char* target : {"field.num", "kept.num"}) {
     const ProgramResult result = run({"import", "field.txt", target});
@@ -137,7 +165,7 @@ TEST_F(NumProgram, AFailedImportNamesTheLineAndLeavesNoFile) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "orvidan-num: Chyba: soubor 'field.txt', radek 4: ocekavana dve cisla X a Y, "
-              "nalezeno >5 6 7<\n");
+              "nalezeno >5 six<\n");
   }
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.txt", "kept.num"}));
   EXPECT_EQ(readFile(scratch.file("kept.num")), "old");
@@ -252,8 +280,11 @@ TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
             "Y-meze: -4 .. 10\n"
             "Hodnoty NaN: 1\n"
             "Nekonecne hodnoty: 1\n"
-            "Nejmensi vzdalenost k nejblizsimu sousedovi v ose X: 0.5\n"
-            "Median vzdalenosti k nejblizsimu sousedovi v ose X: 1\n");
+            "Nejmensi vzdalenost k nejblizsimu sousedovi: 1.118033988749895\n"
+            "Median vzdalenosti k nejblizsimu sousedovi: 2.23606797749979\n"
+            "90. percentil vzdalenosti k nejblizsimu sousedovi: 7.632168761236874\n"
+            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: -\n"
+            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: -\n");
 }
 
 TEST_F(NumProgram, InfoOfAnEmptyPipeHasNoLimits) {
@@ -268,8 +299,30 @@ TEST_F(NumProgram, InfoOfAnEmptyPipeHasNoLimits) {
             "Y-meze: -\n"
             "Hodnoty NaN: 0\n"
             "Nekonecne hodnoty: 0\n"
-            "Nejmensi vzdalenost k nejblizsimu sousedovi v ose X: -\n"
-            "Median vzdalenosti k nejblizsimu sousedovi v ose X: -\n");
+            "Nejmensi vzdalenost k nejblizsimu sousedovi: -\n"
+            "Median vzdalenosti k nejblizsimu sousedovi: -\n"
+            "90. percentil vzdalenosti k nejblizsimu sousedovi: -\n"
+            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: -\n"
+            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: -\n");
+}
+
+TEST_F(NumProgram, InfoSuggestsRadiiForTheCoefficientGivenAndForOne) {
+  // A 10 x 10 grid of spacing 1: along X alone the nearest distance was 0.
+  std::vector<std::pair<double, double>> grid;
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) grid.emplace_back(i, j);
+  }
+  writeFile(scratch.file("grid.num"), encodePoints(grid));
+  const ProgramResult result = run({"info", "grid.num", "--cyd", "0.5"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string expectedEnd =
+      "Nejmensi vzdalenost k nejblizsimu sousedovi: 1\n"
+      "Median vzdalenosti k nejblizsimu sousedovi: 1\n"
+      "90. percentil vzdalenosti k nejblizsimu sousedovi: 1\n"
+      "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.5: 1 1.12 2.06\n"
+      "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 1 2 2.83\n";
+  ASSERT_GE(result.out.size(), expectedEnd.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expectedEnd.size()), expectedEnd);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& word) {

@@ -5,8 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace orvidan::num {
 namespace {
@@ -72,6 +75,33 @@ INSTANTIATE_TEST_SUITE_P(NotNumbers, ParseNumberRefuses,
                          ::testing::Values("", "+", "-", "--1", "+-1", "-+1", "++1", " 1", "1 ",
                                            "1e", "1e+", "0x10", "1,5", "1.5.", "e5", ".", "abc",
                                            "1..2", "nana", "infx", "1d"));
+
+// Plain decimals, read on a short path of their own, against the C library's
+// correctly rounded reading: near the 2^53 and 22-digit limits of that path,
+// with leading zeros, and ending in a point.
+TEST(ParseNumber, ReadsPlainDecimalsAsStrtodDoes) {
+  std::mt19937_64 random(5514);
+  std::vector<std::string> texts = {"9007199254740993", "9007199254740992.5",
+                                    "900719925474099.3", "0.0000000000000000000001",
+                                    "0.00000000000000000000001", "123.", "00012.50"};
+  for (int i = 0; i < 200000; ++i) {
+    const auto digits = 1 + random() % 20;
+    const auto point = random() % (digits + 1);
+    std::string text;
+    for (std::uint64_t d = 0; d <= digits; ++d) {
+      if (d == point) text.push_back('.');
+      if (d < digits) text.push_back(static_cast<char>('0' + random() % 10));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    double value = 0.0;
+    ASSERT_TRUE(parseNumber(text, value)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
+              std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)))
+        << text;
+  }
+}
 
 TEST(FormatNumber, WritesTheShortestTextOfEdgeValues) {
   char text[kNumberTextCapacity] = {};

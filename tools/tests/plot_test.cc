@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "svg_plot.h"
 #include "bits.h"
 #include "string_sink.h"
+#include "png_picture.h"
 
 namespace orvidan::num {
 namespace {
@@ -21,6 +21,12 @@ using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
 using testing::pointListOf;
 using testing::StringSink;
+using testing::Picture;
+using testing::decodePng;
+using testing::isRed;
+using testing::isGrey;
+using testing::isReddish;
+using testing::isWhite;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -38,42 +44,6 @@ std::string svgOf(const PointList& input, const PointList& trace, bool equalScal
   EXPECT_TRUE(writeSvgPlot(input, trace, framePlot(input, trace, equalScale), svg));
   return svg.text;
 }
-
-// An RGB picture decoded from a PNG file.
-struct Picture {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<unsigned char> rgb;
-
-  const unsigned char* at(double column, double row) const {
-    const auto x = static_cast<std::uint32_t>(column);
-    const auto y = static_cast<std::uint32_t>(row);
-    return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x);
-  }
-};
-
-Picture decodePng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  // Against a white background, so that transparent pixels read as white.
-  png_color white{255, 255, 255};
-  if (png_image_finish_read(&image, &white, picture.rgb.data(), 0, nullptr) == 0) return picture;
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
-}
-
-bool isRed(const unsigned char* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; }
-bool isGrey(const unsigned char* p) {
-  return p[0] > 60 && p[0] < 200 && std::abs(p[0] - p[1]) < 12 && std::abs(p[0] - p[2]) < 12;
-}
-// Red mixed with some white, as where a thin line covers part of a pixel.
-bool isReddish(const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; }
-bool isWhite(const unsigned char* p) { return p[0] > 245 && p[1] > 245 && p[2] > 245; }
 
 TEST(FramePlot, EqualScaleGivesOneUnitOnePixelLengthOnBothAxes) {
   const PointList input = pointListOf({{0, 0}, {10, 3}});

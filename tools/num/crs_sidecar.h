@@ -1,0 +1,41 @@
+// The coordinate reference system of a point file travels beside it in a
+// sidecar file: NAME.num.prj for NAME.num, holding the system as WKT, or as
+// "EPSG:n" where the user gave only that code (this program has no table to
+// expand it with). The point file format itself has no room for it. The
+// functions that read report their failures on standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvidan::num {
+
+// The sidecar's name: the point file's whole name and ".prj".
+std::string sidecarPath(const char* pointFile);
+
+// Reads the system of the point file `pointFile` from its sidecar into `crs`,
+// which stays empty without a sidecar (and for "-"). False after reporting a
+// sidecar that exists but cannot be read.
+bool readSidecar(const char* pointFile, std::string& crs);
+
+// Reads the argument of --crs: "EPSG:n" (any letter case; kept as "EPSG:n"),
+// WKT text, or "@FILE" holding either. False after reporting a file that
+// cannot be read or holds neither; a text argument has been checked with
+// parseCrsText when the command line was read, and is not reported again.
+bool readCrsArgument(const char* argument, std::string& crs);
+
+// True when `text` is a system as --crs takes it, EPSG:n or WKT (a keyword and
+// its bracketed contents, blanks around allowed); `crs` is then its stored form.
+bool parseCrsText(std::string_view text, std::string& crs);
+
+// The system the options give: --crs (`crsText`) or the sidecar of the
+// point file --crs-of names (`crsOfFile`); either may be null. `chosen` says
+// whether one was given. False after reporting a failure, or a point file of
+// --crs-of without a system.
+bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen);
+
+// The system's name for people: the first quoted name of the WKT
+// ("WGS 84 / UTM zone 33N"), or the stored text itself for EPSG:n.
+std::string crsName(std::string_view crs);
+
+}  // namespace orvidan::num

@@ -1,0 +1,133 @@
+#include "nearest_neighbour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "heap_array.h"
+#include "nearest_grid.h"
+
+namespace orvidan::num {
+namespace {
+
+// The first grid holds about this many points in a typical point's cell, and
+// its searches look this many rings out; the points left, farther from all
+// others, are searched again in grids of cells this many times wider.
+constexpr double kNeighbourOccupancy = 3.0;
+constexpr int kNeighbourRings = 2;
+constexpr double kWiderCells = 3.0;
+
+// The place, counted from 1, of quantile q among n ascending values.
+std::int64_t rankOf(double q, std::int64_t n) {
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(q * static_cast<double>(n))));
+}
+
+}  // namespace
+
+bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
+                               Progress* progress) {
+  distances = NeighbourDistances();
+  NearestGrid grid;
+  if (!grid.buildTuned(points, 1.0, kNeighbourOccupancy)) return false;
+  const std::int64_t n = grid.size();
+  distances.points = n;
+  if (n < 2) return true;
+  // Every point resolved in a round is nearer its neighbour than every point
+  // left for the next, so the rounds stop once the 90th percentile is known.
+  HeapArray<double> found;
+  HeapArray<PlanarPoint> left;
+  if (!found.allocate(n) || !left.allocate(n)) return false;
+  std::int64_t resolved = 0;
+  std::int64_t leftCount = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (progress != nullptr) progress->update("vzdalenosti sousedu", i, n);
+    double distance = 0.0;
+    if (grid.nearestOther(grid.x(i), grid.y(i), kNeighbourRings, distance)) {
+      found[resolved++] = distance;
+    } else {
+      left[leftCount++] = PlanarPoint{grid.x(i), grid.y(i)};
+    }
+  }
+  const std::int64_t needed = rankOf(0.9, n);
+  double side = grid.side();
+  while (resolved < needed) {
+    side *= kWiderCells;
+    if (!grid.buildWithSide(points, 1.0, side)) return false;
+    std::int64_t stillLeft = 0;
+    for (std::int64_t i = 0; i < leftCount; ++i) {
+      double distance = 0.0;
+      if (grid.nearestOther(left[i].x, left[i].y, kNeighbourRings, distance)) {
+        found[resolved++] = distance;
+      } else {
+        left[stillLeft++] = left[i];
+      }
+    }
+    leftCount = stillLeft;
+  }
+  if (progress != nullptr) progress->finish();
+  double* const begin = found.data();
+  double* const end = begin + resolved;
+  double* const median = begin + rankOf(0.5, n) - 1;
+  double* const high = begin + needed - 1;
+  std::nth_element(begin, high, end);
+  std::nth_element(begin, median, high);
+  distances.present = true;
+  distances.smallest = *std::min_element(begin, median + 1);
+  distances.median = *median;
+  distances.percentile90 = *high;
+  return true;
+}
+
+bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii) {
+  radii = GatherRadii();
+  radii.cyd = cyd;
+  constexpr int kMost = kGatherSizes[2];
+  NearestGrid grid;
+  // Scaling Y by cyd turns the ellipse into a circle of radius rd.
+  if (!grid.buildTuned(points, cyd, kMost + 1.0)) return false;
+  const std::int64_t n = grid.size();
+  if (n < kMost) return true;
+  const std::int64_t samples = std::min(n, kGatherSamples);
+  HeapArray<double> reach[3];
+  HeapArray<PlanarPoint> left;
+  if (!left.allocate(samples)) return false;
+  for (HeapArray<double>& one : reach) {
+    if (!one.allocate(samples)) return false;
+  }
+  for (std::int64_t s = 0; s < samples; ++s) {
+    // Spread evenly over the grid's order, which follows the cells.
+    const std::int64_t i = static_cast<std::int64_t>(
+        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
+    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
+  }
+  // Samples whose neighbours lie beyond the rings are searched again in
+  // grids of wider cells, as in measureNeighbourDistances.
+  std::int64_t resolved = 0;
+  std::int64_t leftCount = samples;
+  double side = grid.side();
+  for (;;) {
+    std::int64_t stillLeft = 0;
+    for (std::int64_t s = 0; s < leftCount; ++s) {
+      double nearest[kMost];
+      if (grid.kNearest(left[s].x, left[s].y, kMost, kNeighbourRings, nearest)) {
+        for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
+        ++resolved;
+      } else {
+        left[stillLeft++] = left[s];
+      }
+    }
+    leftCount = stillLeft;
+    if (leftCount == 0) break;
+    side *= kWiderCells;
+    if (!grid.buildWithSide(points, cyd, side)) return false;
+  }
+  for (int g = 0; g < 3; ++g) {
+    double* const begin = reach[g].data();
+    double* const median = begin + rankOf(0.5, samples) - 1;
+    std::nth_element(begin, median, begin + samples);
+    radii.rd[g] = *median;
+  }
+  radii.present = true;
+  return true;
+}
+
+}  // namespace orvidan::num

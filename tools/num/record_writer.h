@@ -1,0 +1,44 @@
+// RecordWriter: a PointConsumer that writes the X and Y of each point as one
+// record of a point file into a ByteSink, in chunks, leaving the attributes
+// out; it keeps the source's SourceInfo (its coordinate system) for the
+// caller. The sink must outlive the writer. Memory failure throws
+// std::bad_alloc, which orvidan-num's main reports.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "byte_sink.h"
+#include "point_stream.h"
+
+namespace orvidan::num {
+
+class RecordWriter final : public PointConsumer {
+ public:
+  explicit RecordWriter(ByteSink& sink);
+
+  bool begin(const SourceInfo& info) override;
+  // Returns false, stopping the reader, once the sink has failed.
+  bool point(double x, double y, std::span<const double> attributes) override;
+
+  // Writes out the last chunk; false when the sink failed at any time.
+  bool finish();
+
+  std::int64_t count() const { return count_; }
+  const SourceInfo& info() const { return info_; }
+  bool sinkFailed() const { return sinkFailed_; }
+
+ private:
+  bool flush();
+
+  ByteSink& sink_;
+  std::vector<unsigned char> chunk_;
+  std::size_t filled_ = 0;  // bytes of chunk_ in use
+  std::int64_t count_ = 0;
+  SourceInfo info_;
+  bool sinkFailed_ = false;
+};
+
+}  // namespace orvidan::num

@@ -1,0 +1,59 @@
+// trace SOURCE TARGET --rd R [--cyd C] [--untraced FILE] [--whole-field]:
+// orvidan's trace of any source, with counts, chains and mean attributes.
+#include <cstring>
+
+#include "commands.h"
+#include "messages.h"
+#include "progress.h"
+#include "trace_report.h"
+#include "trace_source.h"
+#include "trace_table.h"
+
+namespace orvidan::num {
+
+int runTrace(const CommandLine& line) {
+  const char* sourcePath = line.files[0];
+  const char* targetPath = line.files[1];
+  const TraceSettings& settings = line.tracing;
+  const char* untracedPath = settings.untraced;
+  if (untracedPath != nullptr && std::strcmp(untracedPath, "-") == 0 &&
+      std::strcmp(targetPath, "-") == 0) {
+    reportError("na standardni vystup muze jit jen jeden z vysledku");
+    return 1;
+  }
+  Progress progress;
+  PointTable source;
+  SourceChoice choice;
+  choice.x = line.xColumn;
+  choice.y = line.yColumn;
+  choice.layer = line.layer;
+  if (!readSourceTable(sourcePath, choice, source)) return 1;
+  // Both results are opened before the trace, so that a target that cannot
+  // be created costs no tracing, and committed only once both are written.
+  TableTarget target;
+  TableTarget untracedTarget;
+  if (!target.open(targetPath)) return 1;
+  if (untracedPath != nullptr && !untracedTarget.open(untracedPath)) return 1;
+  TracedTable traced;
+  TraceKeeping keep;
+  keep.attributes = true;
+  keep.labels = untracedPath != nullptr;
+  keep.consumeCoordinates = untracedPath == nullptr;
+  keep.restarts = targetFormat(targetPath) == TableFormat::gis;
+  if (!traceTable(source, settings, keep, progress, traced)) return 1;
+  PointTable untraced;
+  if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
+  if (!target.write(traced.centroids, progress, "zapis centroidu",
+                    keep.restarts ? &traced.summary.restarts : nullptr)) {
+    return 1;
+  }
+  if (untracedPath != nullptr && !untracedTarget.write(untraced, progress, "zapis netrasovanych")) {
+    return 1;
+  }
+  if (!target.commit()) return 1;
+  if (untracedPath != nullptr && !untracedTarget.commit()) return 1;
+  reportTraceSummary(traced.summary, settings);
+  return 0;
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,76 @@
+#include "trace_report.h"
+
+#include "messages.h"
+#include "number_text.h"
+
+namespace orvidan::num {
+namespace {
+
+double percentOf(std::int64_t part, std::int64_t whole) {
+  return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+// "rd 0.5, cyd 0.2 (vychozi, jako u orvidan)", and the whole field when asked.
+void describeSettings(const TraceSettings& settings, char (&text)[160]) {
+  char rd[kNumberTextCapacity + 1] = {};
+  char cyd[kNumberTextCapacity + 1] = {};
+  formatNumber(settings.rd, rd);
+  formatNumber(settings.cyd, cyd);
+  std::snprintf(text, sizeof text, "rd %s, cyd %s%s%s", rd, cyd,
+                settings.hasCoefficient ? "" : " (vychozi, jako u orvidan)",
+                settings.wholeField ? ", cele pole (--whole-field)" : "");
+}
+
+// The warning about untraced points, when they are more than a tenth.
+void warnUntraced(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+  if (summary.untraced * 10 <= summary.points) return;
+  const double percent = percentOf(summary.untraced, summary.points);
+  if (settings.wholeField) {
+    reportWarning("netrasovano zustalo %.1f %% bodu: maji souradnici NaN nebo nekonecnou, "
+                  "a tak je nelze trasovat",
+                  percent);
+    return;
+  }
+  const char* why = summary.end == orvidan::SweepEnd::ungatherable
+                        ? "pruchod skoncil u bodu se souradnici NaN nebo nekonecnou"
+                        : "pruchod konci, jakmile dosahne nejvetsiho X";
+  reportWarning("netrasovano zustalo %.1f %% bodu: %s; vypise je volba --untraced SOUBOR "
+                "prikazu trace, vsechny je protrasuje volba --whole-field",
+                percent, why);
+}
+
+}  // namespace
+
+void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+  char described[160] = {};
+  describeSettings(settings, described);
+  reportNote("trasovani: %s", described);
+  reportNote("nacteno bodu: %lld", static_cast<long long>(summary.points));
+  reportNote("zapsano centroidu: %lld", static_cast<long long>(summary.records));
+  reportNote("netrasovanych bodu: %lld (%.1f %%)", static_cast<long long>(summary.untraced),
+             percentOf(summary.untraced, summary.points));
+  reportNote("ostruvku: %lld, retezcu: %lld", static_cast<long long>(summary.islets),
+             static_cast<long long>(summary.chains));
+  warnUntraced(summary, settings);
+}
+
+void printTraceFigures(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+  char described[160] = {};
+  describeSettings(settings, described);
+  std::printf("Trasovani: %s\n", described);
+  std::printf("Centroidu: %lld\n", static_cast<long long>(summary.records));
+  std::printf("Netrasovanych bodu: %lld (%.1f %%)\n", static_cast<long long>(summary.untraced),
+              percentOf(summary.untraced, summary.points));
+  std::printf("Ostruvku: %lld\n", static_cast<long long>(summary.islets));
+  std::printf("Retezcu: %lld\n", static_cast<long long>(summary.chains));
+  const std::int64_t absorbed = summary.points - summary.untraced;
+  if (summary.records > 0) {
+    std::printf("Prumerne bodu na centroid: %.2f\n",
+                static_cast<double>(absorbed) / static_cast<double>(summary.records));
+  } else {
+    std::printf("Prumerne bodu na centroid: -\n");
+  }
+  warnUntraced(summary, settings);
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,142 @@
+#include "trace_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "messages.h"
+#include "orvidan/point_field.h"
+
+namespace orvidan::num {
+namespace {
+
+// Keeps the centroids as they come, and shows how far the sweep has come.
+class TableSink final : public orvidan::CentroidSink {
+ public:
+  TableSink(PointTable& table, bool attributes, std::int64_t points, Progress& progress)
+      : table_(table), attributes_(attributes), points_(points), progress_(progress) {}
+
+  bool centroid(const orvidan::Centroid& c) override {
+    table_.xs.push_back(c.x);
+    table_.ys.push_back(c.y);
+    if (attributes_) {
+      table_.values[0].push_back(static_cast<double>(c.absorbed));
+      table_.values[1].push_back(static_cast<double>(c.chain));
+    }
+    progress_.update("trasovani", c.absorbedSoFar, points_);
+    return true;
+  }
+
+ private:
+  PointTable& table_;
+  bool attributes_;
+  std::int64_t points_;
+  Progress& progress_;
+};
+
+// The mean of each attribute of `source` over the points of each record.
+void addMeans(const PointTable& source, const std::vector<std::int64_t>& labels,
+              PointTable& centroids) {
+  const std::size_t records = centroids.xs.size();
+  std::vector<long double> sums;
+  std::vector<std::int64_t> counts;
+  for (const std::vector<double>& column : source.values) {
+    sums.assign(records, 0.0L);
+    counts.assign(records, 0);
+    for (std::size_t i = 0; i < column.size(); ++i) {
+      const std::int64_t label = labels[i];
+      if (label < 0 || std::isnan(column[i])) continue;
+      sums[static_cast<std::size_t>(label)] += column[i];
+      ++counts[static_cast<std::size_t>(label)];
+    }
+    std::vector<double>& means = centroids.values.emplace_back();
+    means.reserve(records);
+    for (std::size_t r = 0; r < records; ++r) {
+      means.push_back(counts[r] > 0
+                          ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
+                          : std::numeric_limits<double>::quiet_NaN());
+    }
+  }
+}
+
+}  // namespace
+
+bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+                Progress& progress, TracedTable& result) {
+  orvidan::TraceOptions options;
+  options.rd = settings.rd;
+  options.cyd = settings.cyd;
+  options.wholeField = settings.wholeField;
+  options.labels = keep.labels || (keep.attributes && !source.values.empty());
+  options.restarts = keep.restarts;
+  PointTable& centroids = result.centroids;
+  centroids.info.crsWkt = source.info.crsWkt;
+  if (keep.attributes) {
+    centroids.info.attributes = {"count", "chain"};
+    centroids.values.assign(2, {});
+  }
+  const auto points = static_cast<std::int64_t>(source.xs.size());
+  TableSink sink(centroids, keep.attributes, points, progress);
+  if (keep.consumeCoordinates) {
+    // The library's index takes the field's memory: the coordinates go into
+    // a PointField and the table's own are released before the trace.
+    orvidan::PointField field;
+    if (field.allocate(points) != orvidan::Status::ok) {
+      reportError("nedostatek pameti pro trasovani %lld bodu", static_cast<long long>(points));
+      return false;
+    }
+    std::copy(source.xs.begin(), source.xs.end(), field.xs().begin());
+    std::copy(source.ys.begin(), source.ys.end(), field.ys().begin());
+    std::vector<double>().swap(source.xs);
+    std::vector<double>().swap(source.ys);
+    result.summary = orvidan::trace(std::move(field), options, sink);
+  } else {
+    result.summary = orvidan::trace(source.xs, source.ys, options, sink);
+  }
+  progress.finish();
+  switch (result.summary.status) {
+    case orvidan::Status::ok:
+      break;
+    case orvidan::Status::tooManyPoints:
+      reportError("prilis mnoho bodu pro trasovani: %lld", static_cast<long long>(points));
+      return false;
+    case orvidan::Status::noMemory:
+      reportError("nedostatek pameti pro trasovani %lld bodu", static_cast<long long>(points));
+      return false;
+    default:
+      // The command line has checked rd and cyd, and the table's columns
+      // have one length.
+      reportError("trasovani odmitlo nastaveni (%s)", orvidan::describe(result.summary.status));
+      return false;
+  }
+  centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
+  if (keep.attributes) {
+    // A source traced before has its own count and chain: their means are
+    // named mean_count and mean_chain.
+    for (const std::string& name : source.info.attributes) {
+      const bool taken = name == "count" || name == "chain";
+      centroids.info.attributes.push_back(taken ? "mean_" + name : name);
+    }
+    addMeans(source, result.summary.labels, centroids);
+  }
+  return true;
+}
+
+PointTable untracedPoints(const PointTable& source, const std::vector<std::int64_t>& labels) {
+  PointTable untraced;
+  SourceInfo info = source.info;
+  info.count = -1;
+  untraced.begin(info);
+  std::vector<double> values(source.values.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i] >= 0) continue;
+    for (std::size_t a = 0; a < values.size(); ++a) values[a] = source.values[a][i];
+    untraced.point(source.xs[i], source.ys[i], values);
+  }
+  untraced.info.count = static_cast<std::int64_t>(untraced.xs.size());
+  return untraced;
+}
+
+}  // namespace orvidan::num

@@ -1,0 +1,56 @@
+// Tracing a table of points with the library, the way orvidan traces a point
+// file, and carrying what the program cannot: for each centroid the number of
+// points it absorbed, its chain and the mean of every attribute of those
+// points, and the points left untraced with their attributes.
+//
+// The centroids' X and Y are the library's, bit for bit the records orvidan
+// writes for the same points and settings. A mean is the sum, in long double
+// and in file order, of the attribute over the absorbed points that have a
+// value (NaN is no value), divided by their number in long double and then
+// rounded to double; NaN when none has one.
+//
+// The caller owns the source table, which must stay alive and unchanged
+// during traceTable (but for consumeCoordinates); the result owns its own
+// tables.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "orvidan/trace.h"
+#include "point_stream.h"
+#include "progress.h"
+#include "trace_settings.h"
+
+namespace orvidan::num {
+
+struct TracedTable {
+  orvidan::TraceSummary summary;  // with labels and restarts when asked
+  // The centroids in record order; attributes "count", "chain", then the
+  // mean of each attribute of the source, under its name (a source's own
+  // "count" and "chain" as "mean_count" and "mean_chain"). The coordinate
+  // system is the source's.
+  PointTable centroids;
+};
+
+// What traceTable keeps beside the centroids' X and Y.
+struct TraceKeeping {
+  bool attributes = false;  // count, chain and the means
+  bool labels = false;      // summary.labels (needed for untracedPoints)
+  bool restarts = false;    // summary.restarts
+  // Moves the source's X and Y into the library's index, which then holds the
+  // field in 40 bytes a point instead of 56 beside the table's own 16; the
+  // table's xs and ys are left empty (untracedPoints cannot follow).
+  bool consumeCoordinates = false;
+};
+
+// Traces `source` with rd, cyd and whole-field of `settings`. Returns false
+// after reporting a setting the library refuses or a lack of memory.
+bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+                Progress& progress, TracedTable& result);
+
+// The points of `source` whose label is -1, in file order, with all their
+// attributes and the source's coordinate system.
+PointTable untracedPoints(const PointTable& source, const std::vector<std::int64_t>& labels);
+
+}  // namespace orvidan::num

@@ -1,0 +1,199 @@
+#include "nearest_neighbour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bits.h"
+
+namespace orvidan::num {
+namespace {
+
+using testing::pointListOf;
+using Field = std::vector<std::pair<double, double>>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// The value at place ceil(q n) of the ascending values.
+double nearestRank(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const auto rank = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(q * values.size())));
+  return values[rank - 1];
+}
+
+std::vector<std::pair<double, double>> finitePoints(const Field& field, double yScale) {
+  std::vector<std::pair<double, double>> kept;
+  for (const auto& [x, y] : field) {
+    if (std::isfinite(x) && std::isfinite(y * yScale)) kept.emplace_back(x, y * yScale);
+  }
+  return kept;
+}
+
+long double distance(const std::pair<double, double>& a, const std::pair<double, double>& b) {
+  const long double dx = static_cast<long double>(a.first) - b.first;
+  const long double dy = static_cast<long double>(a.second) - b.second;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Every point's distance to its nearest other point, by comparing all pairs.
+std::vector<double> bruteNearest(const Field& field) {
+  const auto points = finitePoints(field, 1.0);
+  std::vector<double> nearest;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    long double best = std::numeric_limits<long double>::infinity();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+      if (j != i) best = std::min(best, distance(points[i], points[j]));
+    }
+    nearest.push_back(static_cast<double>(best));
+  }
+  return nearest;
+}
+
+// The fields the grid must get right: spreads that defeat a plain grid.
+std::vector<std::pair<std::string, Field>> testFields() {
+  std::mt19937_64 random(4242);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<std::pair<std::string, Field>> fields;
+  Field uniform;
+  for (int i = 0; i < 1500; ++i) uniform.emplace_back(unit(random), unit(random));
+  fields.emplace_back("uniform", uniform);
+  Field tracks;  // a diagonal profile and two horizontal ones, finely sampled
+  for (int i = 0; i < 1500; ++i) {
+    const double t = unit(random);
+    if (i % 3 == 0) tracks.emplace_back(t * 1000, t * 1000);
+    else tracks.emplace_back(t * 1000, i % 3 == 1 ? 10.0 : 10.5);
+  }
+  fields.emplace_back("tracks", tracks);
+  Field clusters;  // tight clusters far apart, with duplicates and outliers
+  for (int i = 0; i < 1500; ++i) {
+    const double cx = (i % 7) * 1e6;
+    clusters.emplace_back(cx + unit(random) * 1e-3, unit(random) * 1e-3);
+    if (i % 50 == 0) clusters.push_back(clusters.back());
+  }
+  clusters.emplace_back(-3e9, 5e8);
+  clusters.emplace_back(kNan, 0);
+  clusters.emplace_back(1, kInf);
+  fields.emplace_back("clusters", clusters);
+  Field grid;
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 40; ++j) grid.emplace_back(i * 0.25, j * 0.25);
+  }
+  fields.emplace_back("grid", grid);
+  Field huge;  // nearly the whole range of doubles
+  const double most = std::numeric_limits<double>::max();
+  for (int i = 0; i < 300; ++i) huge.emplace_back((unit(random) * 2 - 1) * most, unit(random));
+  huge.emplace_back(0, 0);
+  huge.emplace_back(1e-300, 0);
+  fields.emplace_back("huge", huge);
+  return fields;
+}
+
+TEST(NeighbourDistances, OfAKnownField) {
+  // Nearest distances: 5, 1, 1, sqrt(65); ascending 1, 1, 5, 8.06.
+  NeighbourDistances d;
+  ASSERT_TRUE(measureNeighbourDistances(pointListOf({{0, 0}, {3, 4}, {3, 5}, {10, 0}}), d));
+  ASSERT_TRUE(d.present);
+  EXPECT_EQ(d.points, 4);
+  EXPECT_EQ(d.smallest, 1);
+  EXPECT_EQ(d.median, 1);
+  EXPECT_EQ(d.percentile90, std::sqrt(65.0));
+}
+
+TEST(NeighbourDistances, AreTwoDimensionalNotAlongX) {
+  // A column of points: along X alone every distance would be 0.
+  Field column;
+  for (int i = 0; i < 100; ++i) column.emplace_back(5.0, i * 2.0);
+  NeighbourDistances d;
+  ASSERT_TRUE(measureNeighbourDistances(pointListOf(column), d));
+  EXPECT_EQ(d.smallest, 2);
+  EXPECT_EQ(d.median, 2);
+  EXPECT_EQ(d.percentile90, 2);
+}
+
+TEST(NeighbourDistances, MatchComparingAllPairs) {
+  for (const auto& [name, field] : testFields()) {
+    const std::vector<double> brute = bruteNearest(field);
+    NeighbourDistances d;
+    ASSERT_TRUE(measureNeighbourDistances(pointListOf(field), d)) << name;
+    ASSERT_TRUE(d.present) << name;
+    EXPECT_EQ(d.points, static_cast<std::int64_t>(brute.size())) << name;
+    EXPECT_EQ(d.smallest, *std::min_element(brute.begin(), brute.end())) << name;
+    EXPECT_EQ(d.median, nearestRank(brute, 0.5)) << name;
+    EXPECT_EQ(d.percentile90, nearestRank(brute, 0.9)) << name;
+  }
+}
+
+TEST(NeighbourDistances, NeedTwoFinitePoints) {
+  for (const Field& field : {Field{}, Field{{1, 2}}, Field{{1, 2}, {kNan, 3}, {4, -kInf}}}) {
+    NeighbourDistances d;
+    ASSERT_TRUE(measureNeighbourDistances(pointListOf(field), d));
+    EXPECT_FALSE(d.present);
+  }
+  NeighbourDistances d;
+  ASSERT_TRUE(measureNeighbourDistances(pointListOf({{7, 7}, {7, 7}}), d));
+  EXPECT_EQ(d.percentile90, 0);
+}
+
+TEST(GatherRadii, MatchTheKthNearestInTheEllipseMetric) {
+  // Below kGatherSamples points every point is a sample.
+  for (const auto& [name, field] : testFields()) {
+    for (const double cyd : {0.2, 1.0, 0.0, 7.0}) {
+      const auto points = finitePoints(field, cyd);
+      std::vector<double> reach[3];
+      for (const auto& p : points) {
+        std::vector<long double> all;
+        for (const auto& q : points) all.push_back(distance(p, q));
+        std::sort(all.begin(), all.end());
+        for (int g = 0; g < 3; ++g) reach[g].push_back(static_cast<double>(all[kGatherSizes[g] - 1]));
+      }
+      GatherRadii radii;
+      ASSERT_TRUE(measureGatherRadii(pointListOf(field), cyd, radii));
+      ASSERT_TRUE(radii.present) << name;
+      EXPECT_EQ(radii.cyd, cyd);
+      for (int g = 0; g < 3; ++g) {
+        EXPECT_EQ(radii.rd[g], nearestRank(reach[g], 0.5)) << name << " cyd " << cyd << " k "
+                                                           << kGatherSizes[g];
+      }
+    }
+  }
+}
+
+TEST(GatherRadii, FollowTheDensityOfAUniformField) {
+  // The point and k - 1 others: rd = sqrt((k - 1) cyd / (pi rho)); the
+  // median of a Poisson count lies a third below its mean, the edges raise it.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Field field;
+  const int n = 200'000;
+  for (int i = 0; i < n; ++i) field.emplace_back(unit(random), unit(random));
+  for (const double cyd : {0.2, 1.0}) {
+    GatherRadii radii;
+    ASSERT_TRUE(measureGatherRadii(pointListOf(field), cyd, radii));
+    for (int g = 0; g < 3; ++g) {
+      const double expected = std::sqrt((kGatherSizes[g] - 1) * cyd / (std::numbers::pi * n));
+      EXPECT_NEAR(radii.rd[g] / expected, 1.0, 0.06) << "cyd " << cyd << " k " << kGatherSizes[g];
+    }
+  }
+}
+
+TEST(GatherRadii, NeedTwentyPoints) {
+  Field field(19, {1.0, 2.0});
+  GatherRadii radii;
+  ASSERT_TRUE(measureGatherRadii(pointListOf(field), 0.2, radii));
+  EXPECT_FALSE(radii.present);
+  field.emplace_back(1.0, 2.0);
+  ASSERT_TRUE(measureGatherRadii(pointListOf(field), 0.2, radii));
+  ASSERT_TRUE(radii.present);
+  EXPECT_EQ(radii.rd[2], 0);
+}
+
+}  // namespace
+}  // namespace orvidan::num

@@ -1,0 +1,300 @@
+// Whole-program tests of orvidan-num trace: the records against orvidan's
+// own output file, the other targets, the summary and its warning, and the
+// failures that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace orvidan::num {
+namespace {
+
+using orvidan::testing::encodePoints;
+using orvidan::testing::namesIn;
+using orvidan::testing::Point;
+using orvidan::testing::ProgramResult;
+using orvidan::testing::readFile;
+using orvidan::testing::runProgram;
+using orvidan::testing::ScratchDir;
+using orvidan::testing::writeFile;
+
+class TraceProgram : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::vector<std::string>& args) {
+    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
+  }
+  ProgramResult runOrvidan(const std::vector<std::string>& args) {
+    return runProgram(ORVIDAN_PROGRAM, args, scratch.path());
+  }
+  static bool underMemcheck() { return orvidan::testing::runsUnderMemcheck(ORVIDAN_NUM_PROGRAM); }
+  ScratchDir scratch;
+};
+
+// A 100 x 100 grid of spacing 1: at rd 1, cyd 1 the sweep runs along one row.
+std::vector<Point> gridField() {
+  std::vector<Point> grid;
+  for (int i = 0; i < 100; ++i) {
+    for (int j = 0; j < 100; ++j) grid.emplace_back(i, j);
+  }
+  return grid;
+}
+
+TEST_F(TraceProgram, RecordsAreOrvidansOutputFileBitForBit) {
+  const std::string sample = ORVIDAN_SOURCE "/examples/sample.num";
+  ASSERT_EQ(run({"trace", sample, "traced.num", "--rd", "0.5", "--cyd", "1"}).status, 0);
+  EXPECT_TRUE(readFile(scratch.file("traced.num")) ==
+              readFile(ORVIDAN_SOURCE "/examples/sample-traced.expected.num"));
+
+  std::mt19937_64 random(1010);
+  std::uniform_real_distribution<double> unit(-50.0, 50.0);
+  std::vector<Point> field;
+  for (int i = 0; i < 20000; ++i) field.emplace_back(unit(random), unit(random) / 3);
+  writeFile(scratch.file("random.num"), encodePoints(field));
+  for (const bool defaultCyd : {true, false}) {
+    std::vector<std::string> ours = {"trace", "random.num", "ours.num", "--rd=0.7"};
+    std::vector<std::string> theirs = {"-fic", "random.num", "-foc", "theirs.num", "-rd", "0.7"};
+    if (!defaultCyd) {
+      ours.insert(ours.end(), {"--cyd", "3"});
+      theirs.insert(theirs.end(), {"-cyd", "3"});
+    }
+    ASSERT_EQ(run(ours).status, 0);
+    ASSERT_EQ(runOrvidan(theirs).status, 0);
+    EXPECT_TRUE(readFile(scratch.file("ours.num")) == readFile(scratch.file("theirs.num")))
+        << "default cyd " << defaultCyd;
+  }
+}
+
+TEST_F(TraceProgram, SummaryWarnsWhenMostOfTheFieldIsLeftUntraced) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult result = run({"trace", "grid.num", "traced.num", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "orvidan-num: trasovani: rd 1, cyd 1\n"
+            "orvidan-num: nacteno bodu: 10000\n"
+            "orvidan-num: zapsano centroidu: 197\n"
+            "orvidan-num: netrasovanych bodu: 9703 (97.0 %)\n"
+            "orvidan-num: ostruvku: 0, retezcu: 1\n"
+            "orvidan-num: Varovani: netrasovano zustalo 97.0 % bodu: pruchod konci, jakmile "
+            "dosahne nejvetsiho X; vypise je volba --untraced SOUBOR prikazu trace, vsechny je "
+            "protrasuje volba --whole-field\n");
+
+  const ProgramResult whole = run({"trace", "grid.num", "whole.num", "--rd", "1", "--whole-field"});
+  EXPECT_EQ(whole.status, 0);
+  // Valgrind works out long double in double precision, which moves the
+  // grid's centroids across ellipse boundaries: the figures hold natively.
+  if (underMemcheck()) return;
+  EXPECT_EQ(whole.err,
+            "orvidan-num: trasovani: rd 1, cyd 0.2 (vychozi, jako u orvidan), cele pole "
+            "(--whole-field)\n"
+            "orvidan-num: nacteno bodu: 10000\n"
+            "orvidan-num: zapsano centroidu: 1706\n"
+            "orvidan-num: netrasovanych bodu: 0 (0.0 %)\n"
+            "orvidan-num: ostruvku: 49, retezcu: 89\n");
+  // Its records begin with the program's.
+  ASSERT_EQ(runOrvidan({"-fic", "grid.num", "-foc", "program.num", "-rd", "1"}).status, 0);
+  const std::string program = readFile(scratch.file("program.num"));
+  EXPECT_TRUE(readFile(scratch.file("whole.num")).substr(0, program.size()) == program);
+}
+
+TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
+  // Two pairs and two lone points, each a chain of its own.
+  writeFile(scratch.file("field.txt"), "x y\n0 0\n0.5 0\n10 0\n10.5 0.5\n30 5\n3 40\n");
+  const ProgramResult result = run(
+      {"trace", "field.txt", "traced.csv", "--rd", "1", "--cyd", "1", "--untraced", "left.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(scratch.file("traced.csv")),
+            "x,y,count,chain\n"
+            "0.25,0,2,0\n"
+            "3,40,1,1\n"
+            "10.25,0.25,2,2\n"
+            "30,5,1,3\n");
+  EXPECT_EQ(readFile(scratch.file("left.txt")), "x y\n");
+  EXPECT_NE(result.err.find("netrasovanych bodu: 0 (0.0 %)"), std::string::npos);
+
+  const ProgramResult piped = run({"trace", "field.txt", "-", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out.substr(0, 21), "x y count chain\n0.25 ");
+}
+
+TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
+  // A value left empty is no value: the mean is over the points that have one.
+  writeFile(scratch.file("survey.csv"),
+            "id,x,y,z,intensity\n1,0,0,10,5\n2,0.5,0,12,\n3,10,0,20,7\n4,10.5,0.5,22,9\n"
+            "5,10.2,40,1,1\n");
+  const ProgramResult result = run(
+      {"trace", "survey.csv", "traced.csv", "--rd", "1", "--cyd", "1", "--untraced", "left.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(scratch.file("traced.csv")),
+            "x,y,count,chain,z,id,intensity\n"
+            "0.25,0,2,0,11,1.5,5\n"
+            "10.25,0.25,2,1,21,3.5,8\n");
+  EXPECT_EQ(readFile(scratch.file("left.csv")), "x,y,z,id,intensity\n10.2,40,1,5,1\n");
+}
+
+TEST_F(TraceProgram, ColumnsAreChosenAsImportChoosesThem) {
+  // --x and --y choose the columns by name or number, whatever the header;
+  // the height column comes as "z", as import names it.
+  writeFile(scratch.file("field.txt"), "north east h\n0 0 1\n0 0.5 3\n");
+  const ProgramResult byName =
+      run({"trace", "field.txt", "-", "--rd", "1", "--cyd", "1", "--x", "north", "--y=east"});
+  ASSERT_EQ(byName.status, 0) << byName.err;
+  EXPECT_EQ(byName.out, "x y count chain z\n0 0.25 2 0 2\n");
+  const ProgramResult found = run({"trace", "field.txt", "-", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(found.out, "x y count chain z\n0.25 0 2 0 2\n");
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult refused = run({"trace", "grid.num", "t.num", "--rd", "1", "--x", "2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "orvidan-num: Chyba: volby --x a --y plati jen pro text, 'grid.num' neni text\n");
+}
+
+TEST_F(TraceProgram, TheCoordinateSystemTravelsInTheSidecar) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  writeFile(scratch.file("grid.num.prj"), "EPSG:5514\n");
+  writeFile(scratch.file("traced.num.prj"), "EPSG:4326\n");
+  ASSERT_EQ(run({"trace", "grid.num", "traced.num", "--rd", "1", "--untraced", "left.num"}).status,
+            0);
+  EXPECT_EQ(readFile(scratch.file("traced.num.prj")), "EPSG:5514\n");
+  EXPECT_EQ(readFile(scratch.file("left.num.prj")), "EPSG:5514\n");
+  // A source without a system leaves none behind from an earlier result.
+  writeFile(scratch.file("plain.num"), encodePoints(gridField()));
+  const ProgramResult plain = run({"trace", "plain.num", "traced.num", "--rd", "1"});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_NE(plain.err.find("odstranen soubor 'traced.num.prj' s drivejsim souradnicovym systemem"),
+            std::string::npos);
+  EXPECT_FALSE(orvidan::testing::fileExists(scratch.file("traced.num.prj")));
+}
+
+TEST_F(TraceProgram, UntracedPointsAreListed) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  ASSERT_EQ(run({"trace", "grid.num", "traced.num", "--rd", "1", "--cyd", "1", "--untraced",
+                 "left.num"})
+                .status,
+            0);
+  EXPECT_EQ(readFile(scratch.file("left.num")).size(), 9703u * 16);
+  EXPECT_EQ(readFile(scratch.file("traced.num")).size(), 197u * 16);
+}
+
+TEST_F(TraceProgram, FailuresLeaveNothingBehind) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const std::set<std::string> before = namesIn(scratch.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"trace", "missing.num", "t.num", "--rd", "1"},
+       "orvidan-num: Chyba: nelze otevrit soubor 'missing.num' (soubor nebo adresar neexistuje)\n"},
+      {{"trace", "grid.num", "t.num", "--rd", "1", "--untraced", "no/such/left.num"},
+       "orvidan-num: Chyba: nelze vytvorit soubor 'no/such/left.num' (soubor nebo adresar "
+       "neexistuje)\n"},
+      {{"trace", "grid.num", "-", "--rd", "1", "--untraced", "-"},
+       "orvidan-num: Chyba: na standardni vystup muze jit jen jeden z vysledku\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(namesIn(scratch.path()), before);
+  }
+}
+
+TEST_F(TraceProgram, InfoTracesInMemoryAndReportsWhatATraceWouldGive) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult result = run({"info", "grid.num", "--rd", "1", "--cyd", "1"});
+  EXPECT_EQ(result.status, 0);
+  const std::string expectedEnd =
+      "Trasovani: rd 1, cyd 1\n"
+      "Centroidu: 197\n"
+      "Netrasovanych bodu: 9703 (97.0 %)\n"
+      "Ostruvku: 0\n"
+      "Retezcu: 1\n"
+      "Prumerne bodu na centroid: 1.51\n";
+  ASSERT_GE(result.out.size(), expectedEnd.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - expectedEnd.size()), expectedEnd);
+  EXPECT_EQ(result.err.rfind("orvidan-num: Varovani: netrasovano zustalo 97.0 % bodu", 0), 0u);
+  EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"grid.num"});
+
+  const ProgramResult whole = run({"info", "grid.num", "--rd", "1", "--whole-field"});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
+  if (underMemcheck()) return;  // as in SummaryWarnsWhenMostOfTheFieldIsLeftUntraced
+  EXPECT_NE(whole.out.find("Netrasovanych bodu: 0 (0.0 %)\nOstruvku: 49\nRetezcu: 89\n"),
+            std::string::npos);
+}
+
+TEST_F(TraceProgram, PlotTracesInMemoryAndDrawsWhatItDid) {
+  writeFile(scratch.file("grid.num"), encodePoints(gridField()));
+  const ProgramResult result =
+      run({"plot", "grid.num", "--rd", "1", "--cyd", "1", "-o", "grid.svg", "--window", "0,0,20,20"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.rfind("orvidan-num: trasovani: rd 1, cyd 1\n", 0), 0u);
+  const std::string svg = readFile(scratch.file("grid.svg"));
+  EXPECT_NE(svg.find("class=\"chain\""), std::string::npos);
+  EXPECT_NE(svg.find(">netrasovane body: 9703 (97.0 %)</text>"), std::string::npos);
+
+  writeFile(scratch.file("traced.num"), encodePoints({{1, 1}}));
+  const ProgramResult both = run({"plot", "grid.num", "traced.num", "--rd", "1", "-o", "b.svg"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err,
+            "orvidan-num: Chyba: prikaz plot kresli bud pole se STOPOU, nebo pole trasovane "
+            "volbou --rd\n");
+  EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"grid.num", "grid.svg", "traced.num"}));
+}
+
+TEST_F(TraceProgram, ReadmePicturesAreWhatTheirCommandsDraw) {
+  for (const std::string name : {"track", "area"}) {
+    const ProgramResult result = run({"plot", ORVIDAN_SOURCE "/examples/" + name + ".txt", "--rd",
+                                      "1", "--cyd", "1", "-o", "trace-" + name + ".svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(readFile(scratch.file("trace-" + name + ".svg")) ==
+                readFile(ORVIDAN_SOURCE "/docs/trace-" + name + ".svg"))
+        << name << ": run the README's command again";
+  }
+}
+
+TEST_F(TraceProgram, CommandLineMistakesAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"trace", "a.num", "b.num"}, "orvidan-num: Chyba: prikaz trace potrebuje polomer: --rd R"},
+      {{"trace", "a.num", "b.num", "--rd", "-1"},
+       "orvidan-num: Chyba: volba --rd: '-1' neni nezaporne konecne cislo"},
+      {{"trace", "a.num", "b.num", "--rd", "inf"},
+       "orvidan-num: Chyba: volba --rd: 'inf' neni nezaporne konecne cislo"},
+      {{"trace", "a.num", "--rd", "1"}, "orvidan-num: Chyba: prikaz trace potrebuje vic souboru"},
+      {{"info", "a.num", "--untraced", "c.num"},
+       "orvidan-num: Chyba: volba '--untraced' patri jen k prikazu trace"},
+      {{"trace", "a.num", "b.num", "--rd", "1", "--window", "0,0,1,1"},
+       "orvidan-num: Chyba: volba '--window' patri jen k prikazu plot"},
+      {{"import", "a.txt", "b.num", "--whole-field"},
+       "orvidan-num: Chyba: volba '--whole-field' patri jen k prikazum trace, info a plot"},
+      {{"info", "a.num", "--whole-field"},
+       "orvidan-num: Chyba: volba --whole-field patri k prikazu info jen spolu s --rd"},
+      {{"plot", "a.num", "-o", "a.svg", "--window", "0,0,1,1"},
+       "orvidan-num: Chyba: volba --window patri k prikazu plot jen spolu s --rd"},
+      {{"plot", "a.num", "-o", "a.svg", "--rd", "1", "--window", "0,0,0,1"},
+       "orvidan-num: Chyba: volba --window: ocekavano X0,Y0,X1,Y1 s X0 < X1 a Y0 < Y1, "
+       "nalezeno '0,0,0,1'"},
+      {{"plot", "a.num", "-o", "a.svg", "--rd", "1", "--window", "0,0,1"},
+       "orvidan-num: Chyba: volba --window: ocekavano X0,Y0,X1,Y1 s X0 < X1 a Y0 < Y1, "
+       "nalezeno '0,0,1'"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error + "\norvidan-num: Zkuste 'orvidan-num --help'.\n");
+  }
+}
+
+}  // namespace
+}  // namespace orvidan::num
