@@ -11,6 +11,7 @@
 #include "number_text.h"
 #include "point_stream.h"
 #include "points_text.h"
+#include "same_file.h"
 
 namespace orvidan::num {
 namespace {
@@ -67,6 +68,9 @@ bool exportLas(const CommandLine& line, const char* target, const PointTable& ta
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
   const char* target = line.fileCount > 1 ? line.files[1] : "-";
+  // --crs @FILE reads a file too.
+  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
+  if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
   const TargetKind kind = kindOf(target);
   if (kind != TargetKind::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");

@@ -13,6 +13,7 @@
 #include "input_file.h"
 #include "messages.h"
 #include "record_writer.h"
+#include "same_file.h"
 #include "shown_text.h"
 #include "text_import.h"
 
@@ -77,6 +78,9 @@ int runImport(const CommandLine& line) {
   const char* numPath = line.files[1];
   const char* sourceName = shownName(sourcePath, "standardni vstup");
   const char* numName = shownName(numPath, "standardni vystup");
+  // --crs @FILE reads a file too.
+  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
+  if (!outputsAreNoInputs({numPath}, {sourcePath, crsFile})) return 1;
   const SourceKind kind = kindOf(line);
   if (kind != SourceKind::text && (line.xColumn.given() || line.yColumn.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,

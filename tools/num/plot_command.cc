@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "plot_frame.h"
 #include "progress.h"
+#include "same_file.h"
 #include "trace_report.h"
 #include "trace_source.h"
 #include "trace_table.h"
@@ -82,6 +83,7 @@ int plotTraced(const CommandLine& line) {
 }  // namespace
 
 int runPlot(const CommandLine& line) {
+  if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {
       reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");

@@ -218,6 +218,56 @@ TEST_F(NumProgram, MissingAndUnusableFilesFailWithStatusOne) {
   }
 }
 
+// A result that is one of the command's own inputs, by name, through a
+// symbolic link or as standard input, is refused before anything is written.
+TEST_F(NumProgram, AResultThatIsAnInputIsRefusedAndTheInputKept) {
+  writeFile(scratch.file("field.txt"), kFieldText);
+  writeFile(scratch.file("field.num"), kFieldRecords);
+  std::filesystem::create_symlink("field.num", scratch.file("link.num"));
+  const std::set<std::string> names{"field.txt", "field.num", "link.num"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // the file on standard input (a pipe without one)
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"import", "field.txt", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"import", "field.txt", "./field.txt", "--crs", "EPSG:4326"}, "",
+       "vystup './field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"import", "field.txt", "field.num", "--crs", "@link.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"import", "-", "field.txt"}, "field.txt",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'standardni vstup'"},
+      {{"export", "field.num", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"export", "link.num", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"plot", "field.num", "-o", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"plot", "/dev/null", "link.num", "-o", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"plot", "field.txt", "--rd", "1", "-o", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"trace", "field.num", "link.num", "--rd", "1"}, "",
+       "vystup 'link.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"trace", "field.txt", "traced.num", "--rd", "1", "--untraced", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> redirected{"-c", "exec \"$0\" \"$@\" <" + c.input, ORVIDAN_NUM_PROGRAM};
+    redirected.insert(redirected.end(), c.args.begin(), c.args.end());
+    const ProgramResult result =
+        c.input.empty() ? run(c.args) : runProgram("/bin/sh", redirected, scratch.path());
+    EXPECT_EQ(result.status, 1) << c.error;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "orvidan-num: Chyba: " + c.error + "\n");
+    EXPECT_EQ(namesIn(scratch.path()), names);
+    EXPECT_EQ(readFile(scratch.file("field.txt")), kFieldText);
+    EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
+  }
+}
+
 TEST_F(NumProgram, ExportWritesTheShortestTextToStandardOutputOrAFile) {
   writeFile(scratch.file("field.num"), encodePoints({{0.1, -0.0}, {1e300, 5e-324}, {-2, 3}}));
   const std::string text = "0.1 -0\n1e+300 5e-324\n-2 3\n";
