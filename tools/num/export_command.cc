@@ -5,6 +5,7 @@
 
 #include "command_files.h"
 #include "commands.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "formats.h"
 #include "messages.h"
@@ -57,9 +58,13 @@ bool exportLas(const CommandLine& line, const char* target, const PointTable& ta
   if (!finishOutput(target, true, output)) return false;
   char scale[kNumberTextCapacity + 1] = {};
   formatNumber(options.scale, scale);
-  reportNote("zapsano %lld bodu do '%s' (LAS 1.%d, meritko %s), zaokrouhleno %lld bodu",
-             static_cast<long long>(table.xs.size()), target, options.minorVersion, scale,
-             static_cast<long long>(rounded));
+  const auto count = static_cast<long long>(table.xs.size());
+  const auto roundedCount = static_cast<long long>(rounded);
+  reportNote("%s %lld %s do '%s' (LAS 1.%d, meritko %s), %s %lld %s",
+             countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
+             countForm(count, kPointWords), target, options.minorVersion, scale,
+             countForm(roundedCount, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}),
+             roundedCount, countForm(roundedCount, kPointWords));
   return true;
 }
 

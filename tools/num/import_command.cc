@@ -7,6 +7,7 @@
 
 #include "command_files.h"
 #include "commands.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "formats.h"
 #include "held_bytes.h"
@@ -117,8 +118,11 @@ int runImport(const CommandLine& line) {
   }
   if (!finishOutput(numPath, written, output)) return 1;
   if (withSidecar && !finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput)) return 1;
-  reportNote("nacteno %lld bodu ze souboru '%s', zapsano do '%s'",
-             static_cast<long long>(writer.count()), sourceName, numName);
+  const auto count = static_cast<long long>(writer.count());
+  reportNote("%s %lld %s ze souboru '%s', %s do '%s'",
+             countForm(count, {"nacten", "nacteny", "nacteno"}), count,
+             countForm(count, kPointWords), sourceName,
+             countForm(count, {"zapsan", "zapsany", "zapsano"}), numName);
   if (withSidecar) {
     std::string name;
     appendShown(name, crsName(crs), kShownNameCharacters);

@@ -132,7 +132,7 @@ TEST_F(NumProgram, ImportWritesTheRecordsAndSaysHowMany) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'field.txt', zapsano do 'field.num'\n");
+            "orvidan-num: nacteny 3 body ze souboru 'field.txt', zapsany do 'field.num'\n");
   EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.num", "field.txt"}));
 }
@@ -141,7 +141,7 @@ TEST_F(NumProgram, ImportReadsAPipeAndWritesAPipe) {
   const ProgramResult toFile = runWithInput({"import", "-", "field.num"}, kFieldText);
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'standardni vstup', zapsano do 'field.num'\n");
+            "orvidan-num: nacteny 3 body ze souboru 'standardni vstup', zapsany do 'field.num'\n");
   EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
 
   const ProgramResult toPipe = runWithInput({"import", "-", "-"}, kFieldText);
@@ -288,13 +288,16 @@ TEST_F(NumProgram, ExportWritesTheShortestTextToStandardOutputOrAFile) {
 }
 
 TEST_F(NumProgram, ExportWarnsAboutTrailingBytes) {
-  writeFile(scratch.file("field.num"), encodePoints({{1, 2}}) + "12345");
-  const ProgramResult result = run({"export", "field.num"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "1 2\n");
-  EXPECT_EQ(result.err,
-            "orvidan-num: Varovani: soubor 'field.num' konci 5 byty, ktere netvori cely zaznam; "
-            "vynechavaji se\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"12345", "konci 5 byty, ktere netvori cely zaznam; vynechavaji se"},
+      {"1", "konci 1 bytem, ktery netvori cely zaznam; vynechava se"}};
+  for (const auto& [trailing, warning] : cases) {
+    writeFile(scratch.file("field.num"), encodePoints({{1, 2}}) + trailing);
+    const ProgramResult result = run({"export", "field.num"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "1 2\n");
+    EXPECT_EQ(result.err, "orvidan-num: Varovani: soubor 'field.num' " + warning + "\n");
+  }
 }
 
 TEST_F(NumProgram, ExportThenImportGivesBackTheFileBitForBit) {
