@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cstring>
 
 #include "command_files.h"
@@ -13,6 +15,17 @@
 
 namespace orvidan::num {
 namespace {
+
+// Warns when the picture's name, not standard output, does not end in .svg:
+// the picture is SVG whatever its name.
+void warnAboutPictureName(const char* picture) {
+  const std::size_t length = std::strlen(picture);
+  if (std::strcmp(picture, "-") == 0 ||
+      (length >= 4 && ::strcasecmp(picture + length - 4, ".svg") == 0)) {
+    return;
+  }
+  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg", picture);
+}
 
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
 // memory and drawn as it was traced.
@@ -84,6 +97,7 @@ int plotTraced(const CommandLine& line) {
 
 int runPlot(const CommandLine& line) {
   if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
+  warnAboutPictureName(line.picture);
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {
       reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");

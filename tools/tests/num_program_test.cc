@@ -405,6 +405,19 @@ TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
   EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
 }
 
+TEST_F(NumProgram, PlotWarnsWhenThePictureIsNotNamedSvg) {
+  writeFile(scratch.file("field.num"), encodePoints({{0, 0}, {1, 1}}));
+  for (const char* name : {"plot.png", "plot", "PLOT.SVG"}) {
+    const ProgramResult result = run({"plot", "field.num", "-o", name});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, std::string(name) == "PLOT.SVG"
+                              ? ""
+                              : "orvidan-num: Varovani: obrazek '" + std::string(name) +
+                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg\n");
+    EXPECT_EQ(readFile(scratch.file(name)).rfind("<?xml", 0), 0u) << name;
+  }
+}
+
 // The README's tutorial, command by command, ends in the committed picture.
 TEST_F(NumProgram, TheTutorialMakesTheCommittedPicture) {
   const ProgramResult imported = run({"import", ORVIDAN_SOURCE "/examples/tutorial.csv", "field.num"});
