@@ -4,6 +4,9 @@
 # library (orvidan-num-gis.so) needs. orvidan-num loads that library only for
 # a GIS file and runs without it, so its own needs (GDAL) become Recommends,
 # after the Recommends the project set (the Python module's).
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 file(GLOB_RECURSE staged LIST_DIRECTORIES false RELATIVE ${stage} ${stage}/*)
 set(required "")
