@@ -107,6 +107,7 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   TraceOptions options;
   options.rd = rd;
   options.cyd = cyd;
+  options.threads = 0;  // every CPU the process may run on
   const TraceSummary summary = trace(std::move(field), options, recorder);
   // The index is memory of the load: when it cannot be had the run ends like
   // a load that could not have its arrays.

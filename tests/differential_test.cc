@@ -1,5 +1,6 @@
-// The indexed tracer against the reference sweep on thousands of random
-// fields: every record bit for bit, every statistic. Each field comes from a
+// The indexed tracer, its index built on one thread and on several, against
+// the reference sweep on thousands of random fields: every record bit for
+// bit, every statistic. Each field comes from a
 // seed; a failure names the family and the seed, and
 //   orvidan_unit_tests --gtest_filter='Differential*' with ORVIDAN_DIFF_SEED=N
 // (and ORVIDAN_DIFF_POINTS=M for the larger fields) replays that one field.
@@ -315,13 +316,23 @@ bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
 void compareOn(std::uint64_t seed, std::int64_t largest) {
   const Field f = makeField(seed, largest);
   const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
-  const testing::TraceRun got = testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd);
   EXPECT_EQ(want.untraced + want.outcome.progress.absorbed,
             static_cast<std::int64_t>(f.points.size()));
-  ASSERT_TRUE(sameTrace(want, got))
-      << "family " << kFamilies[seed % kFamilyCount] << ", seed " << seed << ", up to " << largest
-      << " points (replay with ORVIDAN_DIFF_SEED=" << seed << " ORVIDAN_DIFF_POINTS=" << largest
-      << ")";
+  // The index built on one thread, two, and as many as the machine's cores,
+  // which leaves most shares of a small field a handful of points.
+  static WorkerTeam one(1);
+  static WorkerTeam two(2);
+  static WorkerTeam fifteen(15);
+  for (WorkerTeam* team : {&one, &two, &fifteen}) {
+    const int threads = team->size();
+    const testing::TraceRun got =
+        testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd, nullptr, team);
+    ASSERT_TRUE(sameTrace(want, got))
+        << "family " << kFamilies[seed % kFamilyCount] << ", seed " << seed << ", up to "
+        << largest << " points, index built on " << threads
+        << " threads (replay with ORVIDAN_DIFF_SEED=" << seed << " ORVIDAN_DIFF_POINTS=" << largest
+        << ")";
+  }
 }
 
 TEST(Differential, IndexedTracerMatchesReferenceOnRandomFields) {

@@ -13,6 +13,9 @@ using Place = IndexedPlace;
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 
+// Gathers of up to this many points are put in file order by insertion.
+constexpr std::int64_t kSmallGather = 16;
+
 }  // namespace
 
 std::int64_t IndexedTracer::rightGroupBegin(std::int64_t end) const {
@@ -66,6 +69,20 @@ std::int64_t IndexedTracer::retireUngatherable() {
 std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
   const double* startX = columnStartX_.data();
   std::int64_t c = lastColumn_;
+  // A chain moves by less than a column a gather, so the answer is mostly
+  // the previous one or its neighbour; a restart far away is searched for.
+  // Trying the neighbours before a search took the sweep of 10^7 uniform
+  // points from 865 ms to 831 (medians of ten).
+  for (int step = 0; step < 2; ++step) {
+    if (c > 0 && !(startX[c] <= xLow)) {
+      --c;
+    } else if (c + 1 < columnCount_ && startX[c + 1] <= xLow) {
+      ++c;
+    } else {
+      lastColumn_ = c;
+      return c;
+    }
+  }
   const bool startsBefore = c == 0 || startX[c] <= xLow;
   const bool nextStartsAfter = c + 1 == columnCount_ || startX[c + 1] > xLow;
   if (!startsBefore || !nextStartsAfter) {
@@ -112,33 +129,48 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
   const double yLow = posY - boxHalfHeight_;
   const double yHigh = posY + boxHalfHeight_;
 
+  // The candidates of a few columns at a time: their ranges are found and
+  // the first line of each range's places and flags prefetched before any is
+  // scanned, so that the fetches of the columns overlap. That took the sweep
+  // of 10^7 uniform points from 828 ms to 745 (medians of ten); batching
+  // without the prefetch gained nothing, prefetching six lines of each range
+  // lost (846 ms), batches of eight did as well as four.
+  constexpr int kBatch = 4;
+  const Place* begins[kBatch];
+  const Place* ends[kBatch];
   std::int64_t found = 0;
-  for (std::int64_t c = firstColumnReaching(xLow); c < columnCount_ && columnStartX_[c] <= xHigh;
-       ++c) {
-    const Place* begin = nullptr;
-    const Place* end = nullptr;
-    rowRange(c, yLow, yHigh, begin, end);
-    for (const Place* place = begin; place < end; ++place) {
-      const std::int64_t p = place - places_.data();
-      // Whether an active place is absorbed is a coin toss to the branch
-      // predictor; deciding it with flags and a conditional store instead of
-      // branches halved the time of this loop. Only a place within the quick
-      // test's window around the boundary takes a branch, rarely.
-      const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
-                             (place->x >= xLow) & (place->x <= xHigh);
-      const double dx = posX - place->x;
-      const double t = (posY - place->y) * cyd;
-      const double squared = dx * dx + t * t;
-      bool inside = squared < quickInsideBelow_;
-      // An infinite or NaN square decides nothing (see quickInsideBelow_).
-      const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
-      if (candidate & !inside & !outside) {
-        inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
+  std::int64_t c = firstColumnReaching(xLow);
+  for (;;) {
+    int batch = 0;
+    for (; batch < kBatch && c < columnCount_ && columnStartX_[c] <= xHigh; ++batch, ++c) {
+      rowRange(c, yLow, yHigh, begins[batch], ends[batch]);
+      __builtin_prefetch(begins[batch]);
+      __builtin_prefetch(active_ + (begins[batch] - places_.data()));
+    }
+    if (batch == 0) break;
+    for (int b = 0; b < batch; ++b) {
+      for (const Place* place = begins[b]; place < ends[b]; ++place) {
+        const std::int64_t p = place - places_.data();
+        // Whether an active place is absorbed is a coin toss to the branch
+        // predictor; deciding it with flags and a conditional store instead of
+        // branches halved the time of this loop. Only a place within the quick
+        // test's window around the boundary takes a branch, rarely.
+        const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
+                               (place->x >= xLow) & (place->x <= xHigh);
+        const double dx = posX - place->x;
+        const double t = (posY - place->y) * cyd;
+        const double squared = dx * dx + t * t;
+        bool inside = squared < quickInsideBelow_;
+        // An infinite or NaN square decides nothing (see quickInsideBelow_).
+        const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
+        if (candidate & !inside & !outside) {
+          inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
+        }
+        // Each place is looked at once a gather, so found is below the number
+        // of places looked at so far and the store stays inside the scratch.
+        gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
+        found += candidate & inside;
       }
-      // Each place is looked at once a gather, so found is below the number of
-      // places looked at so far and the store stays inside the scratch.
-      gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
-      found += candidate & inside;
     }
   }
   if (found == 0) return 0;
@@ -157,8 +189,20 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
 // entries as integers sorts them by file index.
 void IndexedTracer::absorb(std::int64_t gathered) {
   std::uint64_t* first = gathered_.data();
-  // A gather of a whole run of duplicates finds them already in file order.
-  if (!std::is_sorted(first, first + gathered)) std::sort(first, first + gathered);
+  if (gathered <= kSmallGather) {
+    // Insertion: most gathers hold a few points (4.2 on average at 10^7
+    // uniform points), where it took the sweep from 825 ms to 819 against
+    // checking and sorting (medians of ten).
+    for (std::int64_t k = 1; k < gathered; ++k) {
+      const std::uint64_t entry = first[k];
+      std::int64_t j = k;
+      for (; j > 0 && first[j - 1] > entry; --j) first[j] = first[j - 1];
+      first[j] = entry;
+    }
+  } else if (!std::is_sorted(first, first + gathered)) {
+    // A gather of a whole run of duplicates finds them already in file order.
+    std::sort(first, first + gathered);
+  }
   for (std::int64_t k = 0; k < gathered; ++k) {
     active_[first[k] & 0xffffffffU] = 0;
     if (hasNanX_ && (first[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;

@@ -25,6 +25,9 @@
 //   - Building is linear for spread-out data: counting passes into buckets of
 //     X and into rows, small sorts inside buckets. Dense clusters fall back on
 //     comparison sorts of their own runs, so no input costs more than N log N.
+//     Every pass but the cut into columns runs on all the build's threads:
+//     shares of the file counted and scattered, buckets and columns finished
+//     each by one thread, which also first touches the memory it fills.
 // Memory: 24 bytes a place, the 4-byte flag and an 8-byte scratch for one
 // gather (touched only as far as the largest gather), plus about 40 bytes a
 // column; building peaks at 40 bytes a point.
@@ -38,6 +41,7 @@
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
 #include "sweep.h"
+#include "worker_threads.h"
 
 namespace orvidan {
 
@@ -59,10 +63,13 @@ class IndexedTracer {
   // show, and it is reset as soon as its coordinates are in the index, so the
   // build never holds both with its scratch. Returns Status::tooManyPoints for
   // 2^32 - 1 points or more and Status::noMemory when memory cannot be had.
+  // The build runs on the threads of `team` when one is given, on the
+  // calling thread alone otherwise, and gives the same index at every count;
+  // the queries are single-threaded, like the rest of the tracer.
   // REQUIRES: xs and ys have the same length; rd and cyd are finite and not
   // negative.
   Status build(std::span<const double> xs, std::span<const double> ys, double rd, double cyd,
-               PointField* consumed = nullptr);
+               PointField* consumed = nullptr, WorkerTeam* team = nullptr);
 
   // As findExtent of trace/extent.h.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
@@ -110,6 +117,7 @@ class IndexedTracer {
   std::int64_t rightGroupBegin(std::int64_t end) const;
   std::int64_t firstColumnReaching(double xLow);
   bool cutRows(double rd, double cyd);
+  void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
   // Inline: the build and every gather call it for each place they look at.
   // Exact wherever it is used, at any magnitude: a place is filed under
@@ -152,8 +160,14 @@ class IndexedTracer {
   HeapArray<double> columnRowScale_;
   HeapArray<std::uint32_t> rowStart_;
   HeapArray<std::uint64_t> gathered_;     // scratch of one gather: file index, place
-  HeapArray<Place> spare_;                // scratch of the build's sorts
+  WorkerTeam* team_ = nullptr;            // the build's threads, while it runs
+  int threads_ = 1;                       // their number
+  // Scratch of the build's sorts: spareSize_ places and kFirstBuckets + 1
+  // counts for each of sortThreads_ threads.
+  HeapArray<Place> spare_;
   HeapArray<std::int64_t> spareCounts_;
+  std::int64_t spareSize_ = 0;
+  int sortThreads_ = 1;
 
   // The candidate box of a gather: [posX - boxHalfWidth_, posX +
   // boxHalfWidth_] by [posY - boxHalfHeight_, posY + boxHalfHeight_], each

@@ -7,11 +7,22 @@
 
 #include "indexed_tracer.h"
 #include "sweep.h"
+#include "worker_threads.h"
 
 namespace orvidan {
 namespace {
 
 bool refusedSetting(double value) { return !(value >= 0.0) || !std::isfinite(value); }
+
+// Below this many points a build on several threads costs more in starting
+// and waking them than it gains: a whole run of 3e4 uniform points took 10.7
+// ms on 15 threads against 9.9 on one, of 1e5 points 19.9 against 24.4.
+constexpr std::int64_t kParallelFromPoints = std::int64_t{1} << 16;
+
+int buildThreads(const TraceOptions& options, std::int64_t points) {
+  if (points < kParallelFromPoints) return 1;
+  return options.threads > 0 ? options.threads : affinityCpuCount();
+}
 
 // Hands the sweep's findings to the caller's sink as Centroids, and keeps the
 // labels and restarts that the options ask for.
@@ -75,7 +86,8 @@ TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys
   try {
     if (options.labels) summary.labels.assign(xs.size(), -1);
     IndexedTracer tracer;
-    summary.status = tracer.build(xs, ys, options.rd, options.cyd, field);
+    WorkerTeam team(buildThreads(options, summary.points));
+    summary.status = tracer.build(xs, ys, options.rd, options.cyd, field, &team);
     if (summary.status != Status::ok) {
       summary.labels.clear();
       return summary;

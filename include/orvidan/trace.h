@@ -14,7 +14,8 @@
 //
 // Nothing here prints, throws or keeps global state: every outcome is a
 // Status in the summary. Calls on distinct fields may run at once on distinct
-// threads; the sink is called on the calling thread only.
+// threads; the sink is called on the calling thread only. A call may start
+// threads of its own (TraceOptions::threads) and joins them before it returns.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,12 @@ struct TraceOptions {
   // sweep ends the centroids are exactly its records; the end is then
   // noActivePoint (or stopped), and intervalLeft is never set.
   bool wholeField = false;
+  // Threads that build the index, the calling one among them; 0 (or less)
+  // takes one for every CPU of the calling thread's affinity mask. Fields
+  // too small to gain from more are built on one. The sweep itself and the
+  // sink stay on the calling thread, and the result is the same at every
+  // count.
+  int threads = 1;
 };
 
 // Why a sweep ended.

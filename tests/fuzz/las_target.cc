@@ -6,14 +6,18 @@
 //     the number of points its header states, each with one value for every
 //     attribute named;
 //   - an accepted file that the writer takes (LAS 1.4, the default scale)
-//     reads back with as many points and the same coordinate system, and
-//     when the writer rounded no point, every X and Y comes back within the
-//     arithmetic noise of doubles.
+//     reads back with as many points and the same coordinate system where it
+//     is WKT (LAS 1.4 holds no other), none otherwise, and when the writer
+//     rounded no point, every X and Y comes back within the arithmetic noise
+//     of doubles;
+//   - written as LAS 1.2, a system the reader gave as an EPSG code below
+//     GeoTIFF's user-defined 32767 comes back as the same code.
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crs_sidecar.h"
 #include "formats.h"
 #include "fuzz_target.h"
 #include "las_reader.h"
@@ -86,12 +90,26 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(sink.text.data());
   requireThat(readBytes(bytes, sink.text.size(), again), "a written file reads back");
   requireThat(again.table.xs.size() == read.table.xs.size(), "as many points come back");
-  requireThat(again.table.info.crsWkt == read.table.info.crsWkt,
-              "the coordinate system comes back");
+  const std::string& crs = read.table.info.crsWkt;
+  requireThat(again.table.info.crsWkt == (orvidan::num::isWkt(crs) ? crs : std::string()),
+              "the coordinate system comes back where it is WKT");
   if (rounded == 0) {
     requireThat(sameWithinNoise(read.table.xs, again.table.xs) &&
                     sameWithinNoise(read.table.ys, again.table.ys),
                 "unrounded points come back");
+  }
+  const unsigned code = orvidan::num::epsgCodeOf(crs);
+  if (code != 0 && code < 32767) {
+    orvidan::num::LasWriteOptions legacy;
+    legacy.minorVersion = 2;
+    StringSink legacySink;
+    requireThat(orvidan::num::writeLas(read.table, legacy, legacySink, rounded),
+                "what LAS 1.4 takes LAS 1.2 takes");
+    CheckingTable legacyAgain;
+    const auto* legacyBytes = reinterpret_cast<const unsigned char*>(legacySink.text.data());
+    requireThat(readBytes(legacyBytes, legacySink.text.size(), legacyAgain),
+                "a written LAS 1.2 file reads back");
+    requireThat(legacyAgain.table.info.crsWkt == crs, "LAS 1.2 keeps the EPSG code");
   }
   return 0;
 }

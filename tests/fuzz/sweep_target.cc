@@ -305,11 +305,12 @@ class BoundedTracer {
   std::int64_t budget_;
 };
 
-// Traces the field with the program's sweep and a fresh `Tracer`.
-template <class Tracer>
-Trace programTrace(const Field& field) {
+// Traces the field with the program's sweep and a fresh `Tracer`, passing
+// `more` after the settings to its build.
+template <class Tracer, class... BuildArguments>
+Trace programTrace(const Field& field, BuildArguments... more) {
   Tracer tracer;
-  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd) == orvidan::Status::ok,
+  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd, more...) == orvidan::Status::ok,
               "a small field can be indexed");
   const auto points = static_cast<std::int64_t>(field.xs.size());
   BoundedTracer<Tracer> bounded(tracer, 3 * points + 3);
@@ -378,8 +379,16 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
   const Trace referenced = programTrace<orvidan::ReferenceTracer>(field);
   requireThat(sameOutcome(referenced, modelled) && referenced.active == modelled.active,
               "the reference sweep follows the tracing rules");
+  // The index built on one thread, two, and more than most shares have points.
+  static orvidan::WorkerTeam one(1);
+  static orvidan::WorkerTeam two(2);
+  static orvidan::WorkerTeam eight(8);
+  for (orvidan::WorkerTeam* team : {&one, &two, &eight}) {
+    const Trace indexed = programTrace<orvidan::IndexedTracer>(field, nullptr, team);
+    requireThat(sameOutcome(indexed, referenced),
+                "the indexed sweep gives the reference results at every thread count");
+  }
   const Trace indexed = programTrace<orvidan::IndexedTracer>(field);
-  requireThat(sameOutcome(indexed, referenced), "the indexed sweep gives the reference results");
 
   const std::vector<double> whole = wholeFieldRecords<orvidan::IndexedTracer>(field);
   const std::vector<double> wholeReference = wholeFieldRecords<orvidan::ReferenceTracer>(field);

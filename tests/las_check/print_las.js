@@ -11,6 +11,8 @@
 // that reads back to the same double:
 //   count COUNT format FORMAT length RECORD_LENGTH
 //   crs TEXT                       (the OGC WKT record, or nothing)
+//   geokeys ID=VALUE ...           (the GeoTIFF keys held in the directory
+//                                   itself, or nothing)
 //   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME    (one line a point; GPS
 //                                   time "-" where the format has none)
 'use strict';
@@ -23,8 +25,9 @@ function textOf(field) {
   return Buffer.from(field).toString('latin1').replace(/\0.*$/s, '');
 }
 
-// The OGC WKT record among the variable length records, or ''.
-function wktOf(view, bytes) {
+// The data of the record "LASF_Projection" `wanted` among the variable
+// length records, as [offset, length], or null.
+function projectionRecord(view, bytes, wanted) {
   const headerSize = view.getUint16(94, true);
   const vlrCount = view.getUint32(100, true);
   let at = headerSize;
@@ -32,12 +35,32 @@ function wktOf(view, bytes) {
     const user = textOf(bytes.subarray(at + 2, at + 18));
     const id = view.getUint16(at + 18, true);
     const length = view.getUint16(at + 20, true);
-    if (user === 'LASF_Projection' && id === 2112) {
-      return textOf(bytes.subarray(at + 54, at + 54 + length));
-    }
+    if (user === 'LASF_Projection' && id === wanted) return [at + 54, length];
     at += 54 + length;
   }
-  return '';
+  return null;
+}
+
+// The OGC WKT record, or ''.
+function wktOf(view, bytes) {
+  const record = projectionRecord(view, bytes, 2112);
+  return record === null ? '' : textOf(bytes.subarray(record[0], record[0] + record[1]));
+}
+
+// The keys of the GeoTIFF key directory whose value is in the directory
+// (location 0), as "ID=VALUE" words, or ''.
+function geoKeysOf(view, bytes) {
+  const record = projectionRecord(view, bytes, 34735);
+  if (record === null) return '';
+  const [at, length] = record;
+  const keys = [];
+  const count = view.getUint16(at + 6, true);
+  for (let k = 1; k <= count && 8 * k + 8 <= length; ++k) {
+    const key = at + 8 * k;
+    if (view.getUint16(key + 2, true) !== 0) continue;
+    keys.push(`${view.getUint16(key, true)}=${view.getUint16(key + 6, true)}`);
+  }
+  return keys.join(' ');
 }
 
 async function main() {
@@ -54,7 +77,8 @@ async function main() {
   const count = reader.getCount();
   const format = reader.getPointFormat();
   const length = reader.getPointLength();
-  const lines = [`count ${count} format ${format} length ${length}`, `crs ${wktOf(view, bytes)}`];
+  const lines = [`count ${count} format ${format} length ${length}`, `crs ${wktOf(view, bytes)}`,
+    `geokeys ${geoKeysOf(view, bytes)}`];
   const point = lazPerf._malloc(length);
   for (let i = 0; i < count; ++i) {
     reader.getPoint(point);

@@ -65,13 +65,14 @@ void sweepInto(T& tracer, TraceRun& run) {
   run.untraced = countActive(tracer.flags());
 }
 
-// Traces `field` (at least one point) with a fresh TracerType.
-template <class TracerType>
-TraceRun traceWith(const std::vector<Point>& field, double rd, double cyd) {
+// Traces `field` (at least one point) with a fresh TracerType, passing
+// `more` after the settings to its build.
+template <class TracerType, class... BuildArguments>
+TraceRun traceWith(const std::vector<Point>& field, double rd, double cyd, BuildArguments... more) {
   TraceRun run;
   const FieldArrays arrays(field);
   TracerType tracer;
-  run.buildResult = tracer.build(arrays.xs, arrays.ys, rd, cyd);
+  run.buildResult = tracer.build(arrays.xs, arrays.ys, rd, cyd, more...);
   if (run.buildResult != Status::ok) return run;
   sweepInto(tracer, run);
   return run;

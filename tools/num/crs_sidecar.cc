@@ -48,7 +48,94 @@ bool looksLikeWkt(std::string_view text) {
   return text.back() == (text[at] == '[' ? ']' : ')');
 }
 
+// The WKT keyword at `at` (letters, digits, underscores), moving past it.
+std::string_view keywordAt(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && (isLetter(text[at]) || isDigit(text[at]) || text[at] == '_')) ++at;
+  return text.substr(start, at - start);
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The code of an authority's contents `"EPSG",32633` or `"EPSG","32633"`
+// starting at `at`, or 0 for another authority.
+unsigned epsgOfAuthority(std::string_view text, std::size_t at) {
+  if (text.compare(at, 6, "\"EPSG\"") != 0 && text.compare(at, 6, "\"epsg\"") != 0) return 0;
+  at += 6;
+  while (at < text.size() && (text[at] == ',' || text[at] == '"' || isSpace(text[at]))) ++at;
+  unsigned code = 0;
+  int digits = 0;
+  for (; at < text.size() && isDigit(text[at]) && digits < 9; ++at, ++digits) {
+    code = code * 10 + static_cast<unsigned>(text[at] - '0');
+  }
+  return digits > 0 ? code : 0;
+}
+
+// The code of the last AUTHORITY or ID directly inside the outermost
+// keyword of the WKT `text`, or 0.
+unsigned outermostEpsg(std::string_view text) {
+  unsigned code = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      quoted = c != '"';
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+    } else if (c == '[' || c == '(') {
+      ++depth;
+    } else if (c == ']' || c == ')') {
+      --depth;
+    } else if (depth == 1 && isLetter(c) && (at == 0 || !isLetter(text[at - 1]))) {
+      const std::string_view word = keywordAt(text, at);
+      if (at < text.size() && (text[at] == '[' || text[at] == '(') &&
+          (sameWord(word, "AUTHORITY") || sameWord(word, "ID"))) {
+        code = epsgOfAuthority(text, at + 1);
+      }
+      --at;
+    }
+  }
+  return code;
+}
+
 }  // namespace
+
+unsigned epsgCodeOf(std::string_view crs) {
+  crs = trimSpace(crs);
+  if (!isEpsgCode(crs)) return 0;
+  unsigned code = 0;
+  for (const char c : crs.substr(5)) code = code * 10 + static_cast<unsigned>(c - '0');
+  return code;
+}
+
+bool isWkt(std::string_view crs) { return looksLikeWkt(trimSpace(crs)); }
+
+CrsKind crsKindOf(std::string_view crs, unsigned& epsg) {
+  crs = trimSpace(crs);
+  epsg = epsgCodeOf(crs);
+  if (epsg != 0) return epsg >= 4000 && epsg <= 4999 ? CrsKind::geographic : CrsKind::projected;
+  if (!looksLikeWkt(crs)) return CrsKind::other;
+  epsg = outermostEpsg(crs);
+  std::size_t at = 0;
+  const std::string_view keyword = keywordAt(crs, at);
+  for (const char* name : {"PROJCS", "PROJCRS", "PROJECTEDCRS"}) {
+    if (sameWord(keyword, name)) return CrsKind::projected;
+  }
+  for (const char* name : {"GEOGCS", "GEOGCRS", "GEOGRAPHICCRS"}) {
+    if (sameWord(keyword, name)) return CrsKind::geographic;
+  }
+  return CrsKind::other;
+}
 
 std::string sidecarPath(const char* pointFile) { return std::string(pointFile) + ".prj"; }
 

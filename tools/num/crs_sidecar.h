@@ -1,8 +1,9 @@
 // The coordinate reference system of a point file travels beside it in a
 // sidecar file: NAME.num.prj for NAME.num, holding the system as WKT, or as
-// "EPSG:n" where the user gave only that code (this program has no table to
-// expand it with). The point file format itself has no room for it. The
-// functions that read report their failures on standard error.
+// "EPSG:n" where only the code was given and the build has no GDAL to expand
+// it (expandCrs of formats.h). The point file format itself has no room for
+// it. The functions that read report their failures on standard error; the
+// functions of the text alone are pure.
 #pragma once
 
 #include <string>
@@ -37,5 +38,21 @@ bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, boo
 // The system's name for people: the first quoted name of the WKT
 // ("WGS 84 / UTM zone 33N"), or the stored text itself for EPSG:n.
 std::string crsName(std::string_view crs);
+
+// The code n of a stored system "EPSG:n"; 0 for WKT or anything else.
+unsigned epsgCodeOf(std::string_view crs);
+
+// True when the stored system is WKT (a keyword and its bracketed contents).
+bool isWkt(std::string_view crs);
+
+// What a stored system is, as far as its text tells without GDAL.
+enum class CrsKind { projected, geographic, other };
+
+// The system's EPSG code and kind: for "EPSG:n" the code, and the kind by
+// the code's range in the EPSG registry (4000-4999 geographic, any other
+// projected); for WKT the code of the outermost AUTHORITY["EPSG",...] or
+// ID["EPSG",...] (0 without one) and the kind by the outermost keyword
+// (PROJCS/PROJCRS, GEOGCS/GEOGCRS; other for compound, vertical and the rest).
+CrsKind crsKindOf(std::string_view crs, unsigned& epsg);
 
 }  // namespace orvidan::num

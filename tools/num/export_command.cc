@@ -43,7 +43,16 @@ bool loadTable(const char* numPath, const std::string& crs, PointTable& table) {
 }
 
 // Writes the table as a LAS file and says how many points the scale rounded.
-bool exportLas(const CommandLine& line, const char* target, const PointTable& table) {
+// A system given as "EPSG:n" is expanded into WKT first where the build has
+// GDAL: LAS 1.4 keeps a system only as WKT.
+bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
+  std::string wkt;
+  const CrsExpansion expansion = expandCrs(table.info.crsWkt, wkt);
+  if (expansion == CrsExpansion::failed) return false;
+  if (expansion == CrsExpansion::unknown) {
+    reportWarning("souradnicovy system '%s' GDAL nezna", table.info.crsWkt.c_str());
+  }
+  table.info.crsWkt = wkt;
   LasWriteOptions options;
   if (line.lasMinorVersion != 0) options.minorVersion = line.lasMinorVersion;
   if (line.lasScale > 0.0) options.scale = line.lasScale;

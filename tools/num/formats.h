@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "byte_sink.h"
 #include "point_stream.h"
@@ -60,5 +61,18 @@ bool writeGis(const char* path, const PointTable& table);
 // holds a second layer; other formats get the points and a warning.
 bool writeGisWithChains(const char* path, const PointTable& table,
                         std::span<const std::int64_t> restarts);
+
+// What expandCrs() made of a coordinate system.
+enum class CrsExpansion {
+  expanded,  // it was "EPSG:n"; `wkt` holds the system as WKT
+  kept,      // `wkt` is the text unchanged: WKT already, or a build without GDAL
+  unknown,   // GDAL knows no system of that code; `wkt` is the text unchanged
+  failed,    // the GIS library could not be loaded (reported); `wkt` is the text
+};
+
+// Expands a system stored as "EPSG:n" into WKT (WKT 1, or WKT 2 where the
+// system has no WKT 1 form) through GDAL. Only an EPSG code loads the GIS
+// library; WKT and a build without GDAL keep the text as it is.
+CrsExpansion expandCrs(const std::string& text, std::string& wkt);
 
 }  // namespace orvidan::num

@@ -18,3 +18,8 @@ extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis_cha
   return orvidan::num::writeGisWithChains(
       path, *table, std::span<const std::int64_t>(restarts, static_cast<std::size_t>(chains)));
 }
+
+extern "C" __attribute__((visibility("default"))) int orvidan_num_expand_crs(
+    const std::string* text, std::string* wkt) {
+  return static_cast<int>(orvidan::num::expandCrs(*text, *wkt));
+}

@@ -2,10 +2,12 @@
 // their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
 // of a GIS file, so that the other commands do not load GDAL and the hundred
 // libraries it needs. The library's entry points are these C functions; they
-// behave as readGis(), writeGis() and writeGisWithChains() of formats.h, whose objects they take.
+// behave as readGis(), writeGis(), writeGisWithChains() and expandCrs() of formats.h,
+// whose objects they take; the expansion's result is a CrsExpansion as an int.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "point_stream.h"
 
@@ -16,9 +18,12 @@ using WriteGisEntry = bool (*)(const char* path, const PointTable* table);
 using WriteGisChainsEntry = bool (*)(const char* path, const PointTable* table,
                                      const std::int64_t* restarts, std::int64_t chains);
 
+using ExpandCrsEntry = int (*)(const std::string* text, std::string* wkt);
+
 inline constexpr char kReadGisEntry[] = "orvidan_num_read_gis";
 inline constexpr char kWriteGisEntry[] = "orvidan_num_write_gis";
 inline constexpr char kWriteGisChainsEntry[] = "orvidan_num_write_gis_chains";
+inline constexpr char kExpandCrsEntry[] = "orvidan_num_expand_crs";
 
 // The library's file name, and the environment variable that, when set,
 // names the file to load instead of the one installed with orvidan-num.

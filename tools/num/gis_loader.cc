@@ -1,5 +1,6 @@
-// The GIS formats in a build with GDAL: readGis() and writeGis() load the GIS
-// library (gis_library.h) on first use and call it. The library is looked for
+// The GIS formats in a build with GDAL: readGis(), writeGis() and, for an
+// EPSG code, expandCrs() load the GIS library (gis_library.h) on first use
+// and call it. The library is looked for
 // where $ORVIDAN_NUM_GIS_LIBRARY says, else beside the program (the build
 // tree), else in the installed library folder relative to the program's
 // folder (ORVIDAN_GIS_LIBRARY_FOLDER). Once loaded it stays for the process.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "crs_sidecar.h"
 #include "formats.h"
 #include "gis_library.h"
 #include "messages.h"
@@ -21,6 +23,7 @@ struct GisLibrary {
   ReadGisEntry read = nullptr;
   WriteGisEntry write = nullptr;
   WriteGisChainsEntry writeChains = nullptr;
+  ExpandCrsEntry expand = nullptr;
 };
 
 // The folder of the running program, with a final '/', or "" when unknown.
@@ -32,9 +35,9 @@ std::string programFolder() {
   return program.substr(0, program.rfind('/') + 1);
 }
 
-// Loads the library, or reports why it cannot for the file `path` and
-// returns null. A failure is not kept: the next call tries again.
-const GisLibrary* gisLibrary(const char* path) {
+// Loads the library, or returns null with the reason in `why`. A failure is
+// not kept: the next call tries again.
+const GisLibrary* gisLibrary(std::string& why) {
   static GisLibrary library;
   if (library.read != nullptr) return &library;
   std::string candidates[2];
@@ -47,7 +50,7 @@ const GisLibrary* gisLibrary(const char* path) {
     candidates[1] = folder + ORVIDAN_GIS_LIBRARY_FOLDER + "/" + kGisLibraryName;
   }
   // The reason of the last candidate's failure is the one reported.
-  std::string why;
+  why.clear();
   for (const std::string& candidate : candidates) {
     if (candidate.empty()) continue;
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -60,7 +63,8 @@ const GisLibrary* gisLibrary(const char* path) {
     auto write = reinterpret_cast<WriteGisEntry>(::dlsym(handle, kWriteGisEntry));
     auto writeChains =
         reinterpret_cast<WriteGisChainsEntry>(::dlsym(handle, kWriteGisChainsEntry));
-    if (read == nullptr || write == nullptr || writeChains == nullptr) {
+    auto expand = reinterpret_cast<ExpandCrsEntry>(::dlsym(handle, kExpandCrsEntry));
+    if (read == nullptr || write == nullptr || writeChains == nullptr || expand == nullptr) {
       why = candidate + ": chybi vstupni body knihovny";
       ::dlclose(handle);
       continue;
@@ -68,10 +72,20 @@ const GisLibrary* gisLibrary(const char* path) {
     library.read = read;
     library.write = write;
     library.writeChains = writeChains;
+    library.expand = expand;
     return &library;
   }
-  reportError("soubor '%s': knihovnu formatu GIS nelze nacist: %s", path, why.c_str());
   return nullptr;
+}
+
+// The library, or null after reporting why it cannot be had for the file `path`.
+const GisLibrary* gisLibraryFor(const char* path) {
+  std::string why;
+  const GisLibrary* library = gisLibrary(why);
+  if (library == nullptr) {
+    reportError("soubor '%s': knihovnu formatu GIS nelze nacist: %s", path, why.c_str());
+  }
+  return library;
 }
 
 }  // namespace
@@ -79,21 +93,34 @@ const GisLibrary* gisLibrary(const char* path) {
 bool haveGis() { return true; }
 
 bool readGis(const char* path, const char* layer, PointConsumer& consumer) {
-  const GisLibrary* library = gisLibrary(path);
+  const GisLibrary* library = gisLibraryFor(path);
   return library != nullptr && library->read(path, layer, &consumer);
 }
 
 bool writeGis(const char* path, const PointTable& table) {
-  const GisLibrary* library = gisLibrary(path);
+  const GisLibrary* library = gisLibraryFor(path);
   return library != nullptr && library->write(path, &table);
 }
 
 bool writeGisWithChains(const char* path, const PointTable& table,
                         std::span<const std::int64_t> restarts) {
-  const GisLibrary* library = gisLibrary(path);
+  const GisLibrary* library = gisLibraryFor(path);
   return library != nullptr &&
          library->writeChains(path, &table, restarts.data(),
                               static_cast<std::int64_t>(restarts.size()));
+}
+
+CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
+  wkt = text;
+  if (epsgCodeOf(text) == 0) return CrsExpansion::kept;
+  std::string why;
+  const GisLibrary* library = gisLibrary(why);
+  if (library == nullptr) {
+    reportError("souradnicovy system '%s' nelze rozvest na WKT: knihovnu formatu GIS nelze "
+                "nacist: %s", text.c_str(), why.c_str());
+    return CrsExpansion::failed;
+  }
+  return static_cast<CrsExpansion>(library->expand(&text, &wkt));
 }
 
 }  // namespace orvidan::num

@@ -16,6 +16,7 @@
 #include "count_words.h"
 #include "formats.h"
 #include "gdal_session.h"
+#include "gis_crs.h"
 #include "messages.h"
 
 namespace orvidan::num {
@@ -82,21 +83,7 @@ OGRLayer* chosenLayer(GDALDataset& dataset, const char* path, const char* name) 
 // The layer's coordinate reference system as WKT, empty when it has none.
 std::string crsOf(OGRLayer& layer) {
   const OGRSpatialReference* crs = layer.GetSpatialRef();
-  if (crs == nullptr) return {};
-  char* text = nullptr;
-  if (crs->exportToWkt(&text) != OGRERR_NONE) {
-    // Some systems have no WKT 1 form; WKT 2 holds every one.
-    CPLFree(text);
-    text = nullptr;
-    const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
-    if (crs->exportToWkt(&text, options) != OGRERR_NONE) {
-      CPLFree(text);
-      return {};
-    }
-  }
-  std::string wkt = text == nullptr ? "" : text;
-  CPLFree(text);
-  return wkt;
+  return crs == nullptr ? std::string() : wktOf(*crs);
 }
 
 // Streams the features of one layer into a consumer.

@@ -21,4 +21,9 @@ bool writeGisWithChains(const char* path, const PointTable& table,
   return writeGis(path, table);
 }
 
+CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
+  wkt = text;
+  return CrsExpansion::kept;
+}
+
 }  // namespace orvidan::num

@@ -15,6 +15,7 @@
 #include "count_words.h"
 #include "formats.h"
 #include "gdal_session.h"
+#include "gis_crs.h"
 #include "gis_staging.h"
 #include "messages.h"
 
@@ -76,7 +77,7 @@ class LayerWriter {
   bool write(GDALDataset& dataset, const GisFormat& format) {
     OGRSpatialReference& crs = crs_;
     if (!table_.info.crsWkt.empty()) {
-      if (crs.importFromWkt(table_.info.crsWkt.c_str()) != OGRERR_NONE) {
+      if (!spatialReferenceOf(table_.info.crsWkt, crs)) {
         reportError("soubor '%s': souradnicovy system nelze pouzit: %s", path_,
                     messages_.lastError());
         return false;

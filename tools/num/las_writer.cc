@@ -10,6 +10,13 @@
 // of the scale when the scale is above 1): the records then reach 2^31 steps
 // of the scale to either side, record * scale stays below half the range,
 // and a whole-number offset adds no rounding of its own.
+//
+// The coordinate system: LAS 1.4 holds it as the WKT record, so a system that
+// is not WKT ("EPSG:n" that no GDAL expanded) is left out with a warning.
+// LAS 1.2 holds it as GeoTIFF keys: a system with an EPSG code gets the key
+// directory (the model type and ProjectedCSTypeGeoKey or GeographicTypeGeoKey,
+// projected or geographic as crsKindOf tells), and a WKT system the WKT record
+// besides, which keeps what the code alone would not.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,10 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "crs_sidecar.h"
 #include "formats.h"
 #include "heap_array.h"
 #include "las_header.h"
 #include "messages.h"
+#include "shown_text.h"
 
 namespace orvidan::num {
 namespace {
@@ -36,6 +45,11 @@ constexpr unsigned char kSingleReturn12 = 0x09;  // return 1 of 1, bits 0-2 and 
 constexpr const char* kSystemText = "OTHER";
 constexpr const char* kSoftwareText = "orvidan-num";
 constexpr const char* kWktDescription = "OGC coordinate system WKT";
+constexpr const char* kGeoKeyDescription = "GeoTIFF GeoKeyDirectoryTag";
+constexpr unsigned kModelTypeGeoKey = 1024;
+constexpr unsigned kModelTypeProjected = 1;
+constexpr unsigned kModelTypeGeographic = 2;
+constexpr std::size_t kShownCrsCharacters = 80;
 
 // One axis of the output: its values (null for a Z the table lacks), the
 // offset, and the bounds of the values the file gives back.
@@ -132,7 +146,7 @@ void storeText(unsigned char* field, const char* text, std::size_t room) {
 
 std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& options,
                                                      std::int64_t count, const Axis (&axes)[3],
-                                                     std::uint32_t vlrBytes, bool withVlr) {
+                                                     std::uint32_t vlrBytes, unsigned vlrCount) {
   const bool v14 = options.minorVersion == 4;
   const int headerSize = v14 ? kHeaderSize14 : kHeaderSize10;
   std::array<unsigned char, kHeaderSize14> h{};
@@ -144,7 +158,7 @@ std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& opti
   storeText(h.data() + kGeneratingSoftware, kSoftwareText, kTextFieldSize);
   storeU16(h.data() + kHeaderSize, static_cast<std::uint32_t>(headerSize));
   storeU32(h.data() + kPointOffset, static_cast<std::uint32_t>(headerSize) + vlrBytes);
-  storeU32(h.data() + kVlrCount, withVlr ? 1 : 0);
+  storeU32(h.data() + kVlrCount, vlrCount);
   const unsigned format = v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12;
   h[kPointFormat] = static_cast<unsigned char>(format);
   storeU16(h.data() + kRecordLength, static_cast<std::uint32_t>(kRecordSizes[format]));
@@ -165,14 +179,72 @@ std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& opti
   return h;
 }
 
-std::vector<unsigned char> wktRecord(const std::string& wkt) {
-  std::vector<unsigned char> record(kVlrHeaderSize + wkt.size() + 1, 0);
-  storeText(record.data() + kVlrUserId, kProjectionUser, kVlrUserIdSize);
-  storeU16(record.data() + kVlrRecordId, kWktRecordId);
-  storeU16(record.data() + kVlrLength, static_cast<std::uint32_t>(wkt.size() + 1));
-  storeText(record.data() + kVlrDescription, kWktDescription, kTextFieldSize);
-  std::memcpy(record.data() + kVlrHeaderSize, wkt.data(), wkt.size());
-  return record;
+// Appends a record of "LASF_Projection" with `size` bytes of data, zeroed,
+// and returns where its data begins.
+unsigned char* appendRecord(std::vector<unsigned char>& records, unsigned id,
+                            const char* description, std::size_t size) {
+  const std::size_t start = records.size();
+  records.resize(start + kVlrHeaderSize + size, 0);
+  unsigned char* record = records.data() + start;
+  storeText(record + kVlrUserId, kProjectionUser, kVlrUserIdSize);
+  storeU16(record + kVlrRecordId, id);
+  storeU16(record + kVlrLength, static_cast<std::uint32_t>(size));
+  storeText(record + kVlrDescription, description, kTextFieldSize);
+  return record + kVlrHeaderSize;
+}
+
+void appendWktRecord(std::vector<unsigned char>& records, const std::string& wkt) {
+  unsigned char* data = appendRecord(records, kWktRecordId, kWktDescription, wkt.size() + 1);
+  std::memcpy(data, wkt.data(), wkt.size());
+}
+
+// The key directory: version 1.1.0, then the model type and the system's key.
+void appendGeoKeyRecord(std::vector<unsigned char>& records, CrsKind kind, unsigned epsg) {
+  const bool projected = kind == CrsKind::projected;
+  const unsigned numbers[] = {1, 1, 0, 2,
+                              kModelTypeGeoKey, 0, 1,
+                              projected ? kModelTypeProjected : kModelTypeGeographic,
+                              static_cast<unsigned>(projected ? kProjectedCsTypeGeoKey
+                                                              : kGeographicTypeGeoKey),
+                              0, 1, epsg};
+  unsigned char* data =
+      appendRecord(records, kGeoKeyRecordId, kGeoKeyDescription, 2 * std::size(numbers));
+  for (const unsigned number : numbers) {
+    storeU16(data, number);
+    data += 2;
+  }
+}
+
+// The records of the coordinate system `crs` (empty: none) for the version,
+// with their count; a system the version cannot hold is left out, with a
+// warning.
+std::vector<unsigned char> crsRecords(const std::string& crs, bool v14, unsigned& count) {
+  std::vector<unsigned char> records;
+  count = 0;
+  if (crs.empty()) return records;
+  const bool wkt = isWkt(crs);
+  unsigned epsg = 0;
+  const CrsKind kind = crsKindOf(crs, epsg);
+  if (!v14 && epsg != 0 && epsg < kUserDefinedGeoKeyValue && kind != CrsKind::other) {
+    appendGeoKeyRecord(records, kind, epsg);
+    ++count;
+  }
+  if (wkt) {
+    appendWktRecord(records, crs);
+    ++count;
+  }
+  if (count > 0) return records;
+  std::string shown;
+  appendShown(shown, crs, kShownCrsCharacters);
+  if (v14) {
+    reportWarning("souradnicovy system '%s' neni WKT, jediny tvar, ktery LAS 1.4 pojme; soubor "
+                  "LAS se zapisuje bez nej (LAS 1.2 uchova kod EPSG v klicich GeoTIFF)",
+                  shown.c_str());
+  } else {
+    reportWarning("souradnicovy system '%s' neni WKT ani kod EPSG systemu projekce nebo "
+                  "zemepisnych souradnic; soubor LAS se zapisuje bez nej", shown.c_str());
+  }
+  return records;
 }
 
 bool writeBytes(ByteSink& sink, const unsigned char* bytes, std::size_t size) {
@@ -246,11 +318,11 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
                 wkt.size());
     return false;
   }
-  const std::vector<unsigned char> vlr =
-      wkt.empty() ? std::vector<unsigned char>() : wktRecord(wkt);
-  const auto header =
-      headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()), !vlr.empty());
   const bool v14 = options.minorVersion == 4;
+  unsigned vlrCount = 0;
+  const std::vector<unsigned char> vlr = crsRecords(wkt, v14, vlrCount);
+  const auto header =
+      headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()), vlrCount);
   if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
   if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;
   if (!writePoints(sink, axes, count, options.scale,

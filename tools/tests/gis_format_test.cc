@@ -114,6 +114,10 @@ TEST(GisLibrary, AMissingOneIsReportedForTheFile) {
   PointTable table;
   std::string err;
   const bool read = readInto(dir.file("in.gpkg"), table, err);
+  std::string wkt;
+  ::testing::internal::CaptureStderr();
+  const CrsExpansion expansion = expandCrs("EPSG:4326", wkt);
+  const std::string expandErr = ::testing::internal::GetCapturedStderr();
   if (saved == nullptr) {
     ::unsetenv("ORVIDAN_NUM_GIS_LIBRARY");
   } else {
@@ -123,10 +127,38 @@ TEST(GisLibrary, AMissingOneIsReportedForTheFile) {
   EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + dir.file("in.gpkg") +
                      "': knihovnu formatu GIS nelze nacist: " + dir.file("none.so") +
                      ": cannot open shared object file: No such file or directory\n");
+  EXPECT_EQ(expansion, CrsExpansion::failed);
+  EXPECT_EQ(wkt, "EPSG:4326");
+  EXPECT_EQ(expandErr, "orvidan-num: Chyba: souradnicovy system 'EPSG:4326' nelze rozvest na WKT: "
+                       "knihovnu formatu GIS nelze nacist: " + dir.file("none.so") +
+                       ": cannot open shared object file: No such file or directory\n");
   // The next use tries again.
   writeFile(dir.file("one.geojson"), R"({"type": "FeatureCollection", "features": [
     {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [1, 2]}}]})");
   EXPECT_TRUE(readInto(dir.file("one.geojson"), table, err)) << err;
+}
+
+// An EPSG code becomes GDAL's WKT of it; WKT and codes GDAL does not know
+// stay as they are, and only a code loads anything.
+TEST(GisCrs, ExpandsAnEpsgCodeIntoGdalsWkt) {
+  std::string wkt;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expandCrs("EPSG:32633", wkt), CrsExpansion::expanded);
+  std::string expected = utm33Wkt();
+  // gdalsrsinfo writes it over several lines; the stored WKT is one.
+  std::string oneLine;
+  bool quoted = false;
+  for (const char c : expected) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\n' || c == ' ')) continue;
+    oneLine.push_back(c);
+  }
+  EXPECT_EQ(wkt, oneLine);
+  EXPECT_EQ(expandCrs("EPSG:99999", wkt), CrsExpansion::unknown);
+  EXPECT_EQ(wkt, "EPSG:99999");
+  EXPECT_EQ(expandCrs("GEOGCS[\"x\"]", wkt), CrsExpansion::kept);
+  EXPECT_EQ(wkt, "GEOGCS[\"x\"]");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 struct Format {

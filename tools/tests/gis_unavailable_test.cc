@@ -26,5 +26,14 @@ TEST(GisUnavailable, EveryUseSaysThatTheBuildHasNoGdal) {
             "pro formaty GIS\n");
 }
 
+// Without GDAL an EPSG code stays as it is, silently: it is still a system.
+TEST(GisUnavailable, ACodeIsKeptAsItIs) {
+  std::string wkt = "old";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expandCrs("EPSG:32633", wkt), CrsExpansion::kept);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(wkt, "EPSG:32633");
+}
+
 }  // namespace
 }  // namespace orvidan::num

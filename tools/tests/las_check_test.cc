@@ -32,6 +32,7 @@ struct Listing {
   int format = -1;
   int length = -1;
   std::string crs;
+  std::string geoKeys;  // print_las.js only: "ID=VALUE ..."
   std::vector<std::vector<double>> rows;  // x y z intensity return class gps (NaN: none)
 };
 
@@ -45,6 +46,10 @@ Listing parseListing(const std::string& text) {
   std::getline(lines, line);
   if (line.rfind("crs ", 0) == 0) listing.crs = line.substr(4);
   while (std::getline(lines, line)) {
+    if (line.rfind("geokeys", 0) == 0) {
+      listing.geoKeys = line.size() > 8 ? line.substr(8) : "";
+      continue;
+    }
     std::istringstream words(line);
     std::vector<double> row;
     for (std::string word; words >> word;) {
@@ -208,6 +213,56 @@ TEST(LasIndependent, LazPerfReadsWhatTheProjectWrites) {
         EXPECT_NEAR(decoded.rows[i][2], table.values[0][i], 1e-12) << what << " point " << i;
       }
     }
+  }
+}
+
+// orvidan-num as a whole: a text goes through a point file into LAS 1.4 and
+// 1.2 with its system, and laz-perf finds the points and the system records.
+// The 1.2 file keeps the EPSG code of the system in GeoTIFF keys; with GDAL
+// in the build both keep its WKT (without, LAS 1.4 keeps no system: a code
+// is no WKT).
+TEST(LasIndependent, LazPerfReadsWhatTheProgramExportsFromText) {
+  if (!haveLazPerf()) GTEST_SKIP() << "no node or laz-perf (npm ci in " << kCheckDir << ")";
+  const ScratchDir scratch;
+  orvidan::testing::writeFile(
+      scratch.file("pts.txt"),
+      "E N\n654321.125 5432100.25\n654000.5 5432000\n654100.001 5432050.5\n");
+  const auto run = [&](const std::vector<std::string>& args) {
+    const auto result = runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result;
+  };
+  run({"import", "pts.txt", "field.num", "--crs", "EPSG:32633"});
+  const std::string stored = orvidan::testing::readFile(scratch.file("field.num.prj"));
+  const std::string wkt = stored.substr(0, stored.size() - 1);
+  // X Y Z intensity return classification: no Z or attributes in a point file.
+  const std::vector<std::vector<double>> rows = {{654321.125, 5432100.25, 0, 0, 1, 0},
+                                                 {654000.5, 5432000, 0, 0, 1, 0},
+                                                 {654100.001, 5432050.5, 0, 0, 1, 0}};
+  for (const int minor : {4, 2}) {
+    const std::string version = minor == 4 ? "1.4" : "1.2";
+    const auto exported = run({"export", "field.num", "out.las", "--las-version", version});
+    const std::string lost =
+        "orvidan-num: Varovani: souradnicovy system 'EPSG:32633' neni WKT, jediny tvar, ktery "
+        "LAS 1.4 pojme; soubor LAS se zapisuje bez nej (LAS 1.2 uchova kod EPSG v klicich "
+        "GeoTIFF)\n";
+    EXPECT_EQ(exported.err, (ORVIDAN_HAVE_GDAL || minor == 2 ? "" : lost) +
+                                "orvidan-num: zapsany 3 body do 'out.las' (LAS " + version +
+                                ", meritko 0.001), zaokrouhleno 0 bodu\n");
+    const Listing decoded = lazPerfListing(scratch.file("out.las"));
+    EXPECT_EQ(decoded.count, 3) << version;
+    EXPECT_EQ(decoded.format, minor == 4 ? 6 : 1) << version;
+    EXPECT_EQ(decoded.geoKeys, minor == 4 ? "" : "1024=1 3072=32633") << version;
+    EXPECT_EQ(decoded.crs, ORVIDAN_HAVE_GDAL ? wkt : "") << version;
+    if (ORVIDAN_HAVE_GDAL) {
+      EXPECT_EQ(decoded.crs.rfind("PROJCS[\"WGS 84 / UTM zone 33N\"", 0), 0u) << version;
+    }
+    Listing expected;
+    for (std::vector<double> row : rows) {
+      row.push_back(0);  // GPS time: formats 1 and 6 both have it
+      expected.rows.push_back(row);
+    }
+    expectSamePoints(expected, decoded, "LAS " + version);
   }
 }
 

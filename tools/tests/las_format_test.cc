@@ -507,6 +507,75 @@ TEST(LasWriter, WritesWhatTheReaderGivesBack) {
   }
 }
 
+// The records of the coordinate system, after the header block, by hand.
+Bytes geoKeyRecord(unsigned modelType, unsigned key, unsigned code) {
+  Bytes data(24, 0);
+  const unsigned numbers[] = {1, 1, 0, 2, 1024, 0, 1, modelType, key, 0, 1, code};
+  for (std::size_t i = 0; i < 12; ++i) putU16(data, 2 * i, numbers[i]);
+  Bytes r = record("LASF_Projection", 34735, data, false);
+  std::memcpy(r.data() + 22, "GeoTIFF GeoKeyDirectoryTag", 26);
+  return r;
+}
+
+Bytes wktRecordOf(const std::string& wkt) {
+  Bytes data(wkt.begin(), wkt.end());
+  data.push_back(0);
+  Bytes r = record("LASF_Projection", 2112, data, false);
+  std::memcpy(r.data() + 22, "OGC coordinate system WKT", 25);
+  return r;
+}
+
+TEST(LasWriter, KeepsTheCoordinateSystemAsEachVersionCan) {
+  const std::string utm = "PROJCS[\"WGS 84 / UTM zone 33N\",GEOGCS[\"WGS 84\",AUTHORITY[\"EPSG\","
+                          "\"4326\"]],AUTHORITY[\"EPSG\",\"32633\"]]";
+  const std::string compound = "COMPD_CS[\"c\",AUTHORITY[\"EPSG\",\"5555\"]]";
+  struct Case {
+    const char* name;
+    std::string crs;
+    int minor;
+    unsigned count;        // the number of VLRs
+    Bytes records;         // the VLRs written, byte for byte
+    std::string readBack;  // the system the reader takes from them
+    std::string warning = "";  // after "orvidan-num: Varovani: ", or none
+  };
+  const Case cases[] = {
+      {"Projected code in 1.2", "EPSG:32633", 2, 1, geoKeyRecord(1, 3072, 32633), "EPSG:32633"},
+      {"Geographic code in 1.2", "EPSG:4326", 2, 1, geoKeyRecord(2, 2048, 4326), "EPSG:4326"},
+      {"WKT with a code in 1.2", utm, 2, 2,
+       [&] {
+         Bytes both = geoKeyRecord(1, 3072, 32633);
+         const Bytes wkt = wktRecordOf(utm);
+         both.insert(both.end(), wkt.begin(), wkt.end());
+         return both;
+       }(),
+       utm},
+      {"Compound WKT in 1.2", compound, 2, 1, wktRecordOf(compound), compound},
+      {"WKT in 1.4", utm, 4, 1, wktRecordOf(utm), utm},
+      {"Code in 1.4", "EPSG:32633", 4, 0, {}, "",
+       "souradnicovy system 'EPSG:32633' neni WKT, jediny tvar, ktery LAS 1.4 pojme; soubor LAS "
+       "se zapisuje bez nej (LAS 1.2 uchova kod EPSG v klicich GeoTIFF)"},
+      {"Private code in 1.2", "EPSG:40000", 2, 0, {}, "",
+       "souradnicovy system 'EPSG:40000' neni WKT ani kod EPSG systemu projekce nebo zemepisnych "
+       "souradnic; soubor LAS se zapisuje bez nej"},
+  };
+  for (const Case& c : cases) {
+    const Written w = write(tableOf({1}, {2}, {}, c.crs), c.minor, 0.001);
+    ASSERT_TRUE(w.ok) << c.name << ": " << w.messages;
+    EXPECT_EQ(w.messages, c.warning.empty() ? "" : "orvidan-num: Varovani: " + c.warning + "\n")
+        << c.name;
+    const std::size_t header = c.minor == 4 ? 375 : 227;
+    EXPECT_EQ(las::loadU32(w.bytes.data() + 96), header + c.records.size()) << c.name;
+    EXPECT_EQ(las::loadU32(w.bytes.data() + 100), c.count) << c.name;
+    EXPECT_EQ(Bytes(w.bytes.begin() + static_cast<std::ptrdiff_t>(header),
+                    w.bytes.begin() + static_cast<std::ptrdiff_t>(header + c.records.size())),
+              c.records)
+        << c.name;
+    const ReadResult read = readBytes(w.bytes);
+    ASSERT_TRUE(read.ok) << c.name << ": " << read.messages;
+    EXPECT_EQ(read.table.info.crsWkt, c.readBack) << c.name;
+  }
+}
+
 TEST(LasWriter, CountsThePointsItRounds) {
   // 0.0005 lies between two steps of 0.001; 0.1 is not a whole number of
   // steps in binary, yet 100 steps give it back exactly.

@@ -181,11 +181,19 @@ TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
       "PROJCS[\"S-JTSK / Krovak East North\",GEOGCS[\"S-JTSK\",DATUM[\"D\"]]]";
   writeFile(scratch.file("krovak.prj"), wkt + "\n\n");
 
+  // With GDAL the code is kept as GDAL's WKT of it; without, as it is.
   const ProgramResult epsg = run({"import", "in.txt", "field.num", "--crs", "epsg:5514"});
   EXPECT_EQ(epsg.status, 0);
+  const std::string stored = ORVIDAN_HAVE_GDAL ? "S-JTSK / Krovak East North" : "EPSG:5514";
   EXPECT_EQ(epsg.err, kProgram + "nacten 1 bod ze souboru 'in.txt', zapsan do 'field.num'\n" +
-                          kProgram + "souradnicovy system 'EPSG:5514' ulozen do 'field.num.prj'\n");
-  EXPECT_EQ(readFile(scratch.file("field.num.prj")), "EPSG:5514\n");
+                          kProgram + "souradnicovy system '" + stored +
+                          "' ulozen do 'field.num.prj'\n");
+  if (ORVIDAN_HAVE_GDAL) {
+    EXPECT_EQ(readFile(scratch.file("field.num.prj")).rfind("PROJCS[\"S-JTSK / Krovak East North\"", 0),
+              0u);
+  } else {
+    EXPECT_EQ(readFile(scratch.file("field.num.prj")), "EPSG:5514\n");
+  }
 
   const ProgramResult fromFile = run({"import", "in.txt", "field.num", "--crs", "@krovak.prj"});
   EXPECT_EQ(fromFile.status, 0);

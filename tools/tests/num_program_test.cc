@@ -438,5 +438,62 @@ TEST_F(NumProgram, TheTutorialMakesTheCommittedPicture) {
       << "docs/tutorial.svg is no longer what the tutorial's commands make";
 }
 
+// The README's second walk-through, command by command: a LAS file through
+// tracing to a GeoPackage with the field's system, as GDAL's programs read
+// it; and examples/survey.las is what its script makes.
+TEST_F(NumProgram, TheLasWalkThroughEndsInAGeoPackageWithTheSystem) {
+  if (!ORVIDAN_HAVE_GDAL) GTEST_SKIP() << "built without GDAL";
+  const std::string readme = readFile(ORVIDAN_SOURCE "/README.md");
+  for (const char* command :
+       {"    orvidan-num import examples/survey.las survey.num\n",
+        "    orvidan-num info survey.num\n",
+        "    orvidan -fic survey.num -foc survey-traced.num -rd 5 -cyd 1\n",
+        "    orvidan-num export survey-traced.num survey-traced.gpkg --crs-of survey.num\n"}) {
+    EXPECT_NE(readme.find(command), std::string::npos) << "README.md lacks " << command;
+  }
+  const ProgramResult imported =
+      run({"import", ORVIDAN_SOURCE "/examples/survey.las", "survey.num"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const ProgramResult info = run({"info", "survey.num"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Souradnicovy system: WGS 84 / UTM zone 33N\n"), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Median vzdalenosti k nejblizsimu sousedovi: 1.50"), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 3.51 5.82 9.79\n"),
+            std::string::npos)
+      << info.out;
+  const ProgramResult traced = runProgram(
+      ORVIDAN_PROGRAM,
+      {"-fic", "survey.num", "-foc", "survey-traced.num", "-rd", "5", "-cyd", "1"},
+      scratch.path());
+  ASSERT_EQ(traced.status, 0);
+  EXPECT_NE(traced.out.find("10 bodu nebylo zapocteno\nZapsano 50 bodu\nNalezeno 5 ostruvku\n"),
+            std::string::npos)
+      << traced.out;
+  const ProgramResult exported =
+      run({"export", "survey-traced.num", "survey-traced.gpkg", "--crs-of", "survey.num"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const ProgramResult layer =
+      runProgram("ogrinfo", {"-so", "survey-traced.gpkg", "survey-traced"}, scratch.path());
+  ASSERT_EQ(layer.status, 0) << layer.err;
+  EXPECT_NE(layer.out.find("Geometry: Point\nFeature Count: 50\n"), std::string::npos)
+      << layer.out;
+  const ProgramResult srs =
+      runProgram("gdalsrsinfo", {"-o", "epsg", "survey-traced.gpkg"}, scratch.path());
+  EXPECT_EQ(srs.out, "\nEPSG:32633\n\n");
+
+  if (!fileExists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 to remake survey.las";
+  const ProgramResult made = runProgram(
+      "/usr/bin/python3",
+      {ORVIDAN_SOURCE "/examples/make_survey_las.py", ORVIDAN_SOURCE "/examples/tutorial.csv",
+       "made.las"},
+      scratch.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(readFile(scratch.file("made.las")) ==
+              readFile(ORVIDAN_SOURCE "/examples/survey.las"))
+      << "examples/survey.las is no longer what examples/make_survey_las.py makes";
+}
+
 }  // namespace
 }  // namespace orvidan::num
