@@ -9,7 +9,8 @@
 // they lie, through the span path of orvidan::trace: nothing is copied and the
 // call adds the tracer's own memory only. Anything else that numpy casts to
 // float64 under its 'safe' rule (an (n, 2) array, a strided view, float32,
-// integers, a list) is first copied into an orvidan::PointField, 16 bytes a
+// integers, a list; an integer beyond 2^53 rounds to the nearest float64, as
+// numpy rounds it) is first copied into an orvidan::PointField, 16 bytes a
 // point, which the trace takes by move and reuses for its index: the copy
 // costs its time, and the call peaks at the move path's 40 bytes a point
 // beside the caller's array (the copy included) against about 30 in place,
@@ -119,7 +120,8 @@ py::array realArray(const py::object& numpy, const py::handle& value, const char
   const py::dtype float64 = py::dtype::of<double>();
   if (!numpy.attr("can_cast")(array.dtype(), float64, "safe").cast<bool>()) {
     throw py::type_error(std::string("orvidan.trace: ") + name +
-                         " must hold real numbers that convert to float64 exactly, not " +
+                         " must hold real numbers that numpy casts to float64 safely (floating, "
+                         "integer or bool), not " +
                          py::str(array.dtype()).cast<std::string>());
   }
   return array;
@@ -311,7 +313,8 @@ PYBIND11_MODULE(orvidan, m) {
 
 x, y: 1-D arrays of equal length; or x an (n, 2) array of X, Y rows and y omitted,
 rd then given by name: trace(xy, rd=0.5). Aligned C-contiguous float64 arrays are
-read in place, without a copy; other real arrays are copied once (16 bytes a point).
+read in place, without a copy; other real arrays (float32, integers, bool: what numpy
+casts to float64 safely, integers beyond 2**53 rounded) are copied once (16 bytes a point).
 The arrays must not change while the call runs (it releases the GIL).
 labels: also return, per point, the record that absorbed it (-1: untraced).
 restarts: also return the record at which every chain begins.

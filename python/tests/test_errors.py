@@ -15,7 +15,9 @@ Y = np.array([0.0, 0.5, 1.0])
 
 # (call, exception, words of its message)
 BAD_CALLS = {
-    "complex x": (lambda: orvidan.trace(X + 1j, Y, 0.5), TypeError, "x must hold real numbers"),
+    "complex x": (lambda: orvidan.trace(X + 1j, Y, 0.5), TypeError,
+                  "x must hold real numbers that numpy casts to float64 safely (floating, "
+                  "integer or bool), not complex128"),
     "string y": (lambda: orvidan.trace(X, ["a", "b", "c"], 0.5), TypeError, "y must hold real numbers"),
     "object x": (lambda: orvidan.trace(np.array([0.0, None, 1]), Y, 0.5), TypeError, "x must hold"),
     "rd missing": (lambda: orvidan.trace(X, Y), TypeError, "rd is required"),
@@ -55,6 +57,15 @@ def test_real_types_are_converted():
                  (np.array([0, 1, 2]), Y),
                  ([0, 1, 2], [0.0, 0.5, 1.0])):
         assert orvidan.trace(x, y, 0.5).centroids.tobytes() == as_float.tobytes()
+
+
+def test_integers_beyond_two_to_the_53_round_as_numpy_rounds_them():
+    # 2**53 + 1 has no float64: it is traced as numpy's float64 of it, 2**53.
+    x = np.array([2**53 + 1, 2**53 + 5, 2**53 + 9], dtype=np.int64)
+    y = np.array([0, 1, 0], dtype=np.int64)
+    rounded = orvidan.trace(x.astype(np.float64), y.astype(np.float64), 3.0).centroids
+    assert orvidan.trace(x, y, 3.0).centroids.tobytes() == rounded.tobytes()
+    assert x.astype(np.float64)[0] == 2.0**53
 
 
 # Under a limit on the address space just above what the process holds, the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "count_words.h"
 #include "messages.h"
 #include "point_records.h"
 
@@ -30,8 +31,9 @@ bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
       reportError("nelze cist soubor '%s' (%s)", name, describeSystemError(errorNumber));
       return false;
     case InputStatus::shrank:
-      reportError("soubor '%s' se behem cteni zmensil z %lld na %lld bytu", name,
-                  static_cast<long long>(expected), static_cast<long long>(found));
+      reportError("soubor '%s' se behem cteni zmensil z %lld na %lld %s", name,
+                  static_cast<long long>(expected), static_cast<long long>(found),
+                  countForm(found, kByteWords));
       return false;
     case InputStatus::noMemory:
       break;
@@ -44,15 +46,20 @@ bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointLi
   if (!readInput(path, raw)) return false;
   const char* name = shownName(path, "standardni vstup");
   const std::int64_t trailing = trailingBytes(raw.bytes());
-  if (warnTrailing && trailing > 0) {
-    reportWarning("soubor '%s' konci %lld byty, ktere netvori cely zaznam; vynechavaji se", name,
-                  static_cast<long long>(trailing));
-  }
+  if (warnTrailing) warnTrailingBytes(name, trailing);
   if (!decodePointFile(raw.bytes(), points)) {
     reportError("nedostatek pameti pro body souboru '%s'", name);
     return false;
   }
   return true;
+}
+
+void warnTrailingBytes(const char* name, std::int64_t trailing) {
+  if (trailing <= 0) return;
+  reportWarning("soubor '%s' konci %lld %s", name, static_cast<long long>(trailing),
+                countForm(trailing, {"bytem, ktery netvori cely zaznam; vynechava se",
+                                     "byty, ktere netvori cely zaznam; vynechavaji se",
+                                     "byty, ktere netvori cely zaznam; vynechavaji se"}));
 }
 
 bool openOutput(const char* path, OutputFile& output) {

@@ -22,6 +22,10 @@ bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
 // warning about trailing bytes when `warnTrailing`. False after reporting.
 bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points);
 
+// Warns, when `trailing` is not 0, that the point file shown as `name` ends
+// in that many bytes that make no whole record and are left out.
+void warnTrailingBytes(const char* name, std::int64_t trailing);
+
 // Opens the result file `path` ("-": standard output). False after reporting.
 bool openOutput(const char* path, OutputFile& output);
 

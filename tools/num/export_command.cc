@@ -5,12 +5,14 @@
 
 #include "command_files.h"
 #include "commands.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "formats.h"
 #include "messages.h"
 #include "number_text.h"
 #include "point_stream.h"
 #include "points_text.h"
+#include "same_file.h"
 
 namespace orvidan::num {
 namespace {
@@ -65,9 +67,13 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
   if (!finishOutput(target, true, output)) return false;
   char scale[kNumberTextCapacity + 1] = {};
   formatNumber(options.scale, scale);
-  reportNote("zapsano %lld bodu do '%s' (LAS 1.%d, meritko %s), zaokrouhleno %lld bodu",
-             static_cast<long long>(table.xs.size()), target, options.minorVersion, scale,
-             static_cast<long long>(rounded));
+  const auto count = static_cast<long long>(table.xs.size());
+  const auto roundedCount = static_cast<long long>(rounded);
+  reportNote("%s %lld %s do '%s' (LAS 1.%d, meritko %s), %s %lld %s",
+             countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
+             countForm(count, kPointWords), target, options.minorVersion, scale,
+             countForm(roundedCount, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}),
+             roundedCount, countForm(roundedCount, kPointWords));
   return true;
 }
 
@@ -76,6 +82,9 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
   const char* target = line.fileCount > 1 ? line.files[1] : "-";
+  // --crs @FILE reads a file too.
+  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
+  if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
   const TargetKind kind = kindOf(target);
   if (kind != TargetKind::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");

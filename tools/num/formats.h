@@ -1,7 +1,7 @@
 // The file formats that orvidan-num reads and writes beside its own point
-// files and text: LAS (las_format.cc) and the GIS vector formats of GDAL
-// (gis_read.cc and gis_write.cc, loaded by gis_loader.cc, or gis_unavailable.cc
-// in a build without GDAL). Every
+// files and text: LAS (las_header.cc, las_reader.cc and las_writer.cc) and the
+// GIS vector formats of GDAL (gis_read.cc and gis_write.cc, loaded by
+// gis_loader.cc, or gis_unavailable.cc in a build without GDAL). Every
 // function reports its own failure on standard error and returns false.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "count_words.h"
 #include "messages.h"
 
 namespace orvidan::num {
@@ -49,7 +50,10 @@ void GdalMessages::take(bool isError, const char* message) {
 
 void GdalMessages::reportWarnings() {
   for (const std::string& warning : warnings_) reportWarning("GDAL: %s", warning.c_str());
-  if (moreWarnings_ > 0) reportWarning("GDAL: a %lld dalsich varovani", moreWarnings_);
+  if (moreWarnings_ > 0) {
+    reportWarning("GDAL: a %lld %s", moreWarnings_,
+                  countForm(moreWarnings_, {"dalsi varovani", "dalsi varovani", "dalsich varovani"}));
+  }
   warnings_.clear();
   moreWarnings_ = 0;
 }

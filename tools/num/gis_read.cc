@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "count_words.h"
 #include "formats.h"
 #include "gdal_session.h"
 #include "gis_crs.h"
@@ -29,6 +30,21 @@ bool isGdalCsv(const char* path) {
   if (std::strncmp(path, "CSV:", 4) == 0) return true;
   const char* dot = std::strrchr(path, '.');
   return dot != nullptr && (::strcasecmp(dot, ".csv") == 0 || ::strcasecmp(dot, ".tsv") == 0);
+}
+
+// The Czech name of a geometry type, whatever its Z and M: the common ones
+// in words, any other by GDAL's name.
+const char* geometryTypeName(OGRwkbGeometryType type) {
+  switch (wkbFlatten(type)) {
+    case wkbPoint: return "bod";
+    case wkbMultiPoint: return "multibod";
+    case wkbLineString: return "linie";
+    case wkbMultiLineString: return "multilinie";
+    case wkbPolygon: return "polygon";
+    case wkbMultiPolygon: return "multipolygon";
+    case wkbGeometryCollection: return "kolekce geometrii";
+    default: return OGRGeometryTypeToName(type);
+  }
 }
 
 // The names of the layers of `dataset`, separated by ", ".
@@ -57,8 +73,8 @@ OGRLayer* chosenLayer(GDALDataset& dataset, const char* path, const char* name) 
     return layer;
   }
   if (count > 1) {
-    reportError("soubor '%s' ma %d vrstev (%s): zvolte jednu volbou --layer", path, count,
-                layerNames(dataset).c_str());
+    reportError("soubor '%s' ma %d %s (%s): zvolte jednu volbou --layer", path, count,
+                countForm(count, kLayerWords), layerNames(dataset).c_str());
     return nullptr;
   }
   return dataset.GetLayer(0);
@@ -85,7 +101,7 @@ class LayerReader {
     }
     const OGRwkbGeometryType flat = wkbFlatten(type);
     if (flat != wkbPoint && flat != wkbMultiPoint && flat != wkbUnknown) {
-      refuse(OGRGeometryTypeToName(type), -1);
+      refuse(type, -1);
       return false;
     }
     layer_.ResetReading();
@@ -107,8 +123,9 @@ class LayerReader {
       return false;
     }
     if (skipped_ > 0) {
-      reportWarning("soubor '%s', vrstva '%s': %lld prvku bez geometrie vynechano", path_,
-                    layer_.GetName(), skipped_);
+      reportWarning("soubor '%s', vrstva '%s': %lld %s bez geometrie %s", path_,
+                    layer_.GetName(), skipped_, countForm(skipped_, kFeatureWords),
+                    countForm(skipped_, {"vynechan", "vynechany", "vynechano"}));
     }
     return true;
   }
@@ -155,7 +172,7 @@ class LayerReader {
         }
         return true;
       default:
-        refuse(OGRGeometryTypeToName(geometry->getGeometryType()), feature.GetFID());
+        refuse(geometry->getGeometryType(), feature.GetFID());
         return false;
     }
   }
@@ -165,7 +182,8 @@ class LayerReader {
     return consumer_.point(point.getX(), point.getY(), values_);
   }
 
-  void refuse(const char* typeName, GIntBig feature) {
+  void refuse(OGRwkbGeometryType type, GIntBig feature) {
+    const char* typeName = geometryTypeName(type);
     if (feature == OGRNullFID || feature < 0) {
       reportError("vrstva '%s' souboru '%s' ma geometrii typu %s; cist lze jen body a multibody",
                   layer_.GetName(), path_, typeName);

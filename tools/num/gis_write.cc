@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "count_words.h"
 #include "formats.h"
 #include "gdal_session.h"
 #include "gis_crs.h"
@@ -121,8 +122,9 @@ class LayerWriter {
     }
     if (!writeFeatures(dataset, *layer, format.heightless)) return false;
     if (zeroHeights_ > 0) {
-      reportWarning("soubor '%s': %lld bodu bez vysky zapsano s vyskou 0 (shapefile chybejici "
-                    "vysku neuchova)", path_, zeroHeights_);
+      reportWarning("soubor '%s': %lld %s bez vysky %s s vyskou 0 (shapefile chybejici "
+                    "vysku neuchova)", path_, zeroHeights_, countForm(zeroHeights_, kPointWords),
+                    countForm(zeroHeights_, {"zapsan", "zapsany", "zapsano"}));
     }
     return true;
   }

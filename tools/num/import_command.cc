@@ -7,12 +7,14 @@
 
 #include "command_files.h"
 #include "commands.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "formats.h"
 #include "held_bytes.h"
 #include "input_file.h"
 #include "messages.h"
 #include "record_writer.h"
+#include "same_file.h"
 #include "shown_text.h"
 #include "text_import.h"
 
@@ -103,6 +105,9 @@ int runImport(const CommandLine& line) {
   const char* numPath = line.files[1];
   const char* sourceName = shownName(sourcePath, "standardni vstup");
   const char* numName = shownName(numPath, "standardni vystup");
+  // --crs @FILE reads a file too.
+  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
+  if (!outputsAreNoInputs({numPath}, {sourcePath, crsFile})) return 1;
   const SourceKind kind = kindOf(line);
   if (kind != SourceKind::text && (line.xColumn.given() || line.yColumn.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,
@@ -145,8 +150,11 @@ int runImport(const CommandLine& line) {
   }
   if (!finishOutput(numPath, written, output)) return 1;
   if (withSidecar && !finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput)) return 1;
-  reportNote("nacteno %lld bodu ze souboru '%s', zapsano do '%s'",
-             static_cast<long long>(writer.count()), sourceName, numName);
+  const auto count = static_cast<long long>(writer.count());
+  reportNote("%s %lld %s ze souboru '%s', %s do '%s'",
+             countForm(count, {"nacten", "nacteny", "nacteno"}), count,
+             countForm(count, kPointWords), sourceName,
+             countForm(count, {"zapsan", "zapsany", "zapsano"}), numName);
   if (withSidecar) {
     std::string name;
     appendShown(name, crsName(crs), kShownNameCharacters);

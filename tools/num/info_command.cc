@@ -3,6 +3,7 @@
 
 #include "command_files.h"
 #include "commands.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "field_summary.h"
 #include "messages.h"
@@ -79,7 +80,8 @@ int runInfo(const CommandLine& line) {
     appendShown(name, crsName(crs), kShownCrsCharacters);
     std::printf("Souradnicovy system: %s\n", name.c_str());
   }
-  std::printf("Velikost souboru: %lld bytu\n", static_cast<long long>(raw.size));
+  std::printf("Velikost souboru: %lld %s\n", static_cast<long long>(raw.size),
+              countForm(raw.size, kByteWords));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
   printLimits("X-meze", summary.x);

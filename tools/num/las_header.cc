@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "count_words.h"
 #include "formats.h"
 #include "messages.h"
 
@@ -14,6 +15,9 @@ bool looksLikeLas(const unsigned char* bytes, std::int64_t size) {
 
 namespace las {
 namespace {
+
+// "o N ..." of a size in bytes: o 1 bytu, o 2 bytech.
+constexpr CountForms kBytesAbout{"bytu", "bytech", "bytech"};
 
 int smallestHeader(int minorVersion) {
   if (minorVersion >= 4) return kHeaderSize14;
@@ -53,8 +57,9 @@ bool decodeHeader(const unsigned char* bytes, int size, const char* shown, Heade
   header.minorVersion = static_cast<int>(minor);
   header.headerSize = loadU16(bytes + kHeaderSize);
   if (header.headerSize < static_cast<unsigned>(smallestHeader(header.minorVersion))) {
-    reportError("soubor '%s': hlavicka o %u bytech je pro LAS 1.%u prilis kratka (nejmene %d)",
-                shown, header.headerSize, minor, smallestHeader(header.minorVersion));
+    reportError("soubor '%s': hlavicka o %u %s je pro LAS 1.%u prilis kratka (nejmene %d)",
+                shown, header.headerSize, countForm(header.headerSize, kBytesAbout), minor,
+                smallestHeader(header.minorVersion));
     return false;
   }
   if (formatByte > kLastPointFormat) {
@@ -64,8 +69,10 @@ bool decodeHeader(const unsigned char* bytes, int size, const char* shown, Heade
   header.pointFormat = static_cast<int>(formatByte);
   header.recordLength = loadU16(bytes + kRecordLength);
   if (header.recordLength < static_cast<unsigned>(kRecordSizes[header.pointFormat])) {
-    reportError("soubor '%s': zaznam bodu o %u bytech je kratsi nez %d bytu formatu %d", shown,
-                header.recordLength, kRecordSizes[header.pointFormat], header.pointFormat);
+    reportError("soubor '%s': zaznam bodu o %u %s je kratsi nez %d %s formatu %d", shown,
+                header.recordLength, countForm(header.recordLength, kBytesAbout),
+                kRecordSizes[header.pointFormat],
+                countForm(kRecordSizes[header.pointFormat], kByteWords), header.pointFormat);
     return false;
   }
   header.pointOffset = loadU32(bytes + kPointOffset);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "count_words.h"
 #include "formats.h"
 #include "heap_array.h"
 #include "las_header.h"
@@ -300,9 +301,13 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
     const std::uint64_t room = static_cast<std::uint64_t>(source.size() - header.pointOffset);
     if (header.pointCount > room / header.recordLength) {
       reportError(
-          "soubor '%s': hlavicka uvadi %llu bodu po %u bytech, soubor jich od bytu %u "
+          "soubor '%s': hlavicka uvadi %llu %s po %u bytech, soubor jich od bytu %u "
           "obsahuje jen %llu",
-          shown, static_cast<unsigned long long>(header.pointCount), header.recordLength,
+          shown, static_cast<unsigned long long>(header.pointCount),
+          // Any count past 4 takes the same word, and fits a long long.
+          countForm(header.pointCount > 4 ? 5 : static_cast<long long>(header.pointCount),
+                    kPointWords),
+          header.recordLength,
           static_cast<unsigned>(header.pointOffset),
           static_cast<unsigned long long>(room / header.recordLength));
       return false;

@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cstring>
 
 #include "command_files.h"
@@ -5,6 +7,7 @@
 #include "messages.h"
 #include "plot_frame.h"
 #include "progress.h"
+#include "same_file.h"
 #include "trace_report.h"
 #include "trace_source.h"
 #include "trace_table.h"
@@ -12,6 +15,17 @@
 
 namespace orvidan::num {
 namespace {
+
+// Warns when the picture's name, not standard output, does not end in .svg:
+// the picture is SVG whatever its name.
+void warnAboutPictureName(const char* picture) {
+  const std::size_t length = std::strlen(picture);
+  if (std::strcmp(picture, "-") == 0 ||
+      (length >= 4 && ::strcasecmp(picture + length - 4, ".svg") == 0)) {
+    return;
+  }
+  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg", picture);
+}
 
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
 // memory and drawn as it was traced.
@@ -82,6 +96,8 @@ int plotTraced(const CommandLine& line) {
 }  // namespace
 
 int runPlot(const CommandLine& line) {
+  if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
+  warnAboutPictureName(line.picture);
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {
       reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");

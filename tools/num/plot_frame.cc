@@ -121,8 +121,9 @@ int tickLabel(double value, int stepExponent, char* out) {
   if (stepExponent >= -5 && stepExponent <= 6) {
     return std::snprintf(out, kRoom, "%.*f", std::max(0, -stepExponent), shown);
   }
-  const int valueExponent =
-      shown == 0.0 ? stepExponent : static_cast<int>(std::floor(std::log10(std::fabs(shown))));
+  // Among ticks in exponent form a zero is plainly 0, not 0e+00.
+  if (shown == 0.0) return std::snprintf(out, kRoom, "0");
+  const int valueExponent = static_cast<int>(std::floor(std::log10(std::fabs(shown))));
   return std::snprintf(out, kRoom, "%.*e", std::max(0, valueExponent - stepExponent), shown);
 }
 

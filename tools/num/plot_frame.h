@@ -57,7 +57,7 @@ AxisTicks ticksOf(const AxisRange& range);
 
 // Writes the label of tick `value` into `out` with just enough decimals for
 // ticks `stepExponent` apart (in exponent form when they are tiny or huge) and
-// returns its length. A zero never shows a minus sign.
+// returns its length. A zero never shows a minus sign, nor an exponent.
 // REQUIRES: out has room for 40 characters.
 int tickLabel(double value, int stepExponent, char* out);
 

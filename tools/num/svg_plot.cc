@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "count_words.h"
 #include "heap_array.h"
 #include "number_text.h"
 
@@ -259,8 +260,9 @@ void writeLegend(const TracedPicture& picture, const PlotFrame& frame, SvgWriter
   svg.print("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d00000\" "
             "stroke-width=\"2\"/>\n",
             left, top + 56, left + 9, top + 56);
-  svg.print("<text x=\"%.1f\" y=\"%.1f\">centroidy: %lld v %lld retezcich</text>\n", left + 14,
-            top + 60, static_cast<long long>(records), chains);
+  svg.print("<text x=\"%.1f\" y=\"%.1f\">centroidy: %lld v %lld %s</text>\n", left + 14,
+            top + 60, static_cast<long long>(records), chains,
+            countForm(chains, {"retezci", "retezcich", "retezcich"}));
   svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\" fill=\"none\" "
             "stroke=\"#0050d0\" stroke-width=\"1.5\"/>\n",
             left + 1, top + 70);

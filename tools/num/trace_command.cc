@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "messages.h"
 #include "progress.h"
+#include "same_file.h"
 #include "trace_report.h"
 #include "trace_source.h"
 #include "trace_table.h"
@@ -21,6 +22,7 @@ int runTrace(const CommandLine& line) {
     reportError("na standardni vystup muze jit jen jeden z vysledku");
     return 1;
   }
+  if (!outputsAreNoInputs({targetPath, untracedPath}, {sourcePath})) return 1;
   Progress progress;
   PointTable source;
   SourceChoice choice;

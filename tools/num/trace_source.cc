@@ -11,6 +11,7 @@
 #include <string>
 
 #include "command_files.h"
+#include "count_words.h"
 #include "crs_sidecar.h"
 #include "formats.h"
 #include "messages.h"
@@ -46,10 +47,7 @@ bool readPointFileTable(const char* path, PointTable& table) {
   WholeInput raw;
   if (!readInput(path, raw)) return false;
   const std::int64_t trailing = trailingBytes(raw.bytes());
-  if (trailing > 0) {
-    reportWarning("soubor '%s' konci %lld byty, ktere netvori cely zaznam; vynechavaji se",
-                  shownName(path, "standardni vstup"), static_cast<long long>(trailing));
-  }
+  warnTrailingBytes(shownName(path, "standardni vstup"), trailing);
   SourceInfo info;
   info.count = (raw.size - trailing) / kRecordBytes;
   // A point file's coordinate system travels in its NAME.num.prj sidecar.
@@ -198,8 +196,10 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
       if (!writeLas(table, LasWriteOptions{}, output_, rounded)) return false;
       written_ = true;
       if (rounded > 0) {
-        reportNote("soubor '%s': %lld bodu zaokrouhleno na meritko LAS",
-                   shownName(path_, "standardni vystup"), static_cast<long long>(rounded));
+        const auto count = static_cast<long long>(rounded);
+        reportNote("soubor '%s': %lld %s %s na meritko LAS", shownName(path_, "standardni vystup"),
+                   count, countForm(count, kPointWords),
+                   countForm(count, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}));
       }
       break;
     }

@@ -1,7 +1,10 @@
 # Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
 # checks that it holds both programs, both manual pages, the library's headers
 # and package files, and the documents under /usr, with a real maintainer, and
-# the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL.
+# the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL; that the
+# package Depends on the C and C++ runtime but only Recommends GDAL, which the
+# GIS library alone needs; and that a Python module lies in Debian's
+# /usr/lib/python3/dist-packages, with python3 and python3-numpy Recommended.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -32,5 +35,25 @@ if(NOT maintainer MATCHES "^ORVIDAN developers <[^@>]+@[^@>]+>$")
 endif()
 if(GIS_LIBRARY_DIR AND NOT contents MATCHES "\\./usr/${GIS_LIBRARY_DIR}/orvidan-num-gis\\.so\n")
   message(FATAL_ERROR "the package lacks usr/${GIS_LIBRARY_DIR}/orvidan-num-gis.so:\n${contents}")
+endif()
+execute_process(COMMAND dpkg-deb --field ${packages} Depends
+                OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND dpkg-deb --field ${packages} Recommends
+                OUTPUT_VARIABLE recommends OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT depends MATCHES "(^|, )libc6( |,|$)" OR NOT depends MATCHES "(^|, )libstdc\\+\\+6( |,|$)"
+   OR depends MATCHES "gdal|python")
+  message(FATAL_ERROR "the package should Depend on the C and C++ runtime, not on GDAL or Python: ${depends}")
+endif()
+if(GIS_LIBRARY_DIR AND NOT recommends MATCHES "(^|, )libgdal[0-9]+( |,|$)")
+  message(FATAL_ERROR "the package does not Recommend GDAL: ${recommends}")
+endif()
+if(contents MATCHES "/python3[^/]*/[a-z]+-packages/")
+  if(NOT contents MATCHES "\\./usr/lib/python3/dist-packages/orvidan\\.cpython-[^\n/]+\\.so\n"
+     OR contents MATCHES "/python3\\.[0-9]+/")
+    message(FATAL_ERROR "the Python module is not in usr/lib/python3/dist-packages:\n${contents}")
+  endif()
+  if(NOT recommends MATCHES "(^|, )python3 \\(>= 3\\.[0-9]+\\)" OR NOT recommends MATCHES "python3-numpy")
+    message(FATAL_ERROR "the package does not Recommend python3 and python3-numpy: ${recommends}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

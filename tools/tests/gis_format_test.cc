@@ -342,7 +342,7 @@ TEST(GisRead, HandWrittenGeoJsonGivesEachMemberOfAMultipointAndSkipsNullGeometry
   // GeoJSON without a "crs" member is WGS 84.
   EXPECT_NE(table.info.crsWkt.find("WGS 84"), std::string::npos);
   EXPECT_EQ(err, "orvidan-num: Varovani: soubor '" + dir.file("hand.geojson") +
-                     "', vrstva 'hand': 1 prvku bez geometrie vynechano\n");
+                     "', vrstva 'hand': 1 prvek bez geometrie vynechan\n");
 }
 
 TEST(GisRead, GdalsCsvReadingFindsTheCoordinateColumnsByName) {
@@ -376,7 +376,7 @@ TEST(GisRead, ChoosesALayerByNameAndListsTheLayersWhenItCannot) {
   EXPECT_EQ(bitsOf(pointsOf(table)), bitsOf({{-0.125, 0.0625}}));
   EXPECT_FALSE(readInto(path, table, err));
   EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + path +
-                     "' ma 2 vrstev (north, south): zvolte jednu volbou --layer\n");
+                     "' ma 2 vrstvy (north, south): zvolte jednu volbou --layer\n");
   EXPECT_FALSE(readInto(path, table, err, "east"));
   EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + path +
                      "' nema vrstvu 'east'; jeho vrstvy: north, south\n");
@@ -394,10 +394,10 @@ TEST(GisRead, RefusesOtherGeometryNamingTheTypeAndTheLayer) {
   std::string err;
   EXPECT_FALSE(readInto(dir.file("lines.gpkg"), table, err));
   EXPECT_EQ(err, "orvidan-num: Chyba: vrstva 'lines' souboru '" + dir.file("lines.gpkg") +
-                     "' ma geometrii typu Line String; cist lze jen body a multibody\n");
+                     "' ma geometrii typu linie; cist lze jen body a multibody\n");
   EXPECT_FALSE(readInto(dir.file("mixed.geojson"), table, err));
   EXPECT_EQ(err, "orvidan-num: Chyba: vrstva 'mixed' souboru '" + dir.file("mixed.geojson") +
-                     "': prvek 1 ma geometrii typu Polygon; cist lze jen body a multibody\n");
+                     "': prvek 1 ma geometrii typu polygon; cist lze jen body a multibody\n");
 }
 
 TEST(GisRead, ReportsAMissingFileAndOneGdalCannotRead) {

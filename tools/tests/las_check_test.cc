@@ -247,7 +247,7 @@ TEST(LasIndependent, LazPerfReadsWhatTheProgramExportsFromText) {
         "LAS 1.4 pojme; soubor LAS se zapisuje bez nej (LAS 1.2 uchova kod EPSG v klicich "
         "GeoTIFF)\n";
     EXPECT_EQ(exported.err, (ORVIDAN_HAVE_GDAL || minor == 2 ? "" : lost) +
-                                "orvidan-num: zapsano 3 bodu do 'out.las' (LAS " + version +
+                                "orvidan-num: zapsany 3 body do 'out.las' (LAS " + version +
                                 ", meritko 0.001), zaokrouhleno 0 bodu\n");
     const Listing decoded = lazPerfListing(scratch.file("out.las"));
     EXPECT_EQ(decoded.count, 3) << version;

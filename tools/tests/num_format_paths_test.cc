@@ -72,7 +72,7 @@ TEST_F(NumFormatPaths, TextWithACodeGoesToEveryGisFormatAndBack) {
   const ProgramResult imported = run({"import", "pts.csv", "field.num", "--crs", "EPSG:32633"});
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'pts.csv', zapsano do 'field.num'\n"
+            "orvidan-num: nacteny 3 body ze souboru 'pts.csv', zapsany do 'field.num'\n"
             "orvidan-num: souradnicovy system 'WGS 84 / UTM zone 33N' ulozen do 'field.num.prj'\n");
   // The sidecar holds GDAL's WKT of the code, which GDAL knows again.
   EXPECT_EQ(readFile(scratch.file("field.num.prj")).rfind("PROJCS[\"WGS 84 / UTM zone 33N\"", 0),
@@ -153,7 +153,7 @@ TEST_F(NumFormatPaths, AGeoPackageOfAnotherWriterGivesItsPointsAndSystem) {
   const ProgramResult imported = run({"import", "given.gpkg", "given.num"});
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'given.gpkg', zapsano do 'given.num'\n"
+            "orvidan-num: nacteny 3 body ze souboru 'given.gpkg', zapsany do 'given.num'\n"
             "orvidan-num: souradnicovy system 'S-JTSK / Krovak East North' ulozen do "
             "'given.num.prj'\n");
   EXPECT_TRUE(readFile(scratch.file("given.num")) == encodePoints(kField));

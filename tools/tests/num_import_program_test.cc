@@ -59,8 +59,12 @@ TEST_P(NumImportText, WritesThePointsOrNothing) {
   EXPECT_EQ(result.out, "");
   if (c.error.empty()) {
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, kProgram + "nacteno " + std::to_string(c.points.size()) +
-                              " bodu ze souboru 'in.txt', zapsano do 'out.num'\n");
+    const std::size_t n = c.points.size();
+    const std::string counted =
+        n == 1             ? "nacten 1 bod ze souboru 'in.txt', zapsan"
+        : n >= 2 && n <= 4 ? "nacteny " + std::to_string(n) + " body ze souboru 'in.txt', zapsany"
+                           : "nacteno " + std::to_string(n) + " bodu ze souboru 'in.txt', zapsano";
+    EXPECT_EQ(result.err, kProgram + counted + " do 'out.num'\n");
     EXPECT_TRUE(readFile(scratch.file("out.num")) == encodePoints(c.points));
   } else {
     EXPECT_EQ(result.status, 1);
@@ -181,7 +185,7 @@ TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
   const ProgramResult epsg = run({"import", "in.txt", "field.num", "--crs", "epsg:5514"});
   EXPECT_EQ(epsg.status, 0);
   const std::string stored = ORVIDAN_HAVE_GDAL ? "S-JTSK / Krovak East North" : "EPSG:5514";
-  EXPECT_EQ(epsg.err, kProgram + "nacteno 1 bodu ze souboru 'in.txt', zapsano do 'field.num'\n" +
+  EXPECT_EQ(epsg.err, kProgram + "nacten 1 bod ze souboru 'in.txt', zapsan do 'field.num'\n" +
                           kProgram + "souradnicovy system '" + stored +
                           "' ulozen do 'field.num.prj'\n");
   if (ORVIDAN_HAVE_GDAL) {
@@ -206,7 +210,7 @@ TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
   // A new import without a system removes the sidecar of the former one.
   const ProgramResult plain = run({"import", "in.txt", "field.num"});
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.err, kProgram + "nacteno 1 bodu ze souboru 'in.txt', zapsano do 'field.num'\n" +
+  EXPECT_EQ(plain.err, kProgram + "nacten 1 bod ze souboru 'in.txt', zapsan do 'field.num'\n" +
                            kProgram +
                            "odstranen soubor 'field.num.prj' s drivejsim souradnicovym systemem\n");
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.num", "in.txt", "krovak.prj",
@@ -216,7 +220,7 @@ TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, encodePoints({{1, 2}}));
   EXPECT_EQ(piped.err,
-            kProgram + "nacteno 1 bodu ze souboru 'in.txt', zapsano do 'standardni vystup'\n" +
+            kProgram + "nacten 1 bod ze souboru 'in.txt', zapsan do 'standardni vystup'\n" +
                 kProgram +
                 "Varovani: souradnicovy system se k 'standardni vystup' neuklada, neni to "
                 "obycejny soubor\n");

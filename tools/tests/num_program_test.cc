@@ -132,7 +132,7 @@ TEST_F(NumProgram, ImportWritesTheRecordsAndSaysHowMany) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'field.txt', zapsano do 'field.num'\n");
+            "orvidan-num: nacteny 3 body ze souboru 'field.txt', zapsany do 'field.num'\n");
   EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"field.num", "field.txt"}));
 }
@@ -141,7 +141,7 @@ TEST_F(NumProgram, ImportReadsAPipeAndWritesAPipe) {
   const ProgramResult toFile = runWithInput({"import", "-", "field.num"}, kFieldText);
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.err,
-            "orvidan-num: nacteno 3 bodu ze souboru 'standardni vstup', zapsano do 'field.num'\n");
+            "orvidan-num: nacteny 3 body ze souboru 'standardni vstup', zapsany do 'field.num'\n");
   EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
 
   const ProgramResult toPipe = runWithInput({"import", "-", "-"}, kFieldText);
@@ -218,6 +218,56 @@ TEST_F(NumProgram, MissingAndUnusableFilesFailWithStatusOne) {
   }
 }
 
+// A result that is one of the command's own inputs, by name, through a
+// symbolic link or as standard input, is refused before anything is written.
+TEST_F(NumProgram, AResultThatIsAnInputIsRefusedAndTheInputKept) {
+  writeFile(scratch.file("field.txt"), kFieldText);
+  writeFile(scratch.file("field.num"), kFieldRecords);
+  std::filesystem::create_symlink("field.num", scratch.file("link.num"));
+  const std::set<std::string> names{"field.txt", "field.num", "link.num"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // the file on standard input (a pipe without one)
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"import", "field.txt", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"import", "field.txt", "./field.txt", "--crs", "EPSG:4326"}, "",
+       "vystup './field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"import", "field.txt", "field.num", "--crs", "@link.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"import", "-", "field.txt"}, "field.txt",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'standardni vstup'"},
+      {{"export", "field.num", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"export", "link.num", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"plot", "field.num", "-o", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"plot", "/dev/null", "link.num", "-o", "field.num"}, "",
+       "vystup 'field.num' je tentyz soubor jako vstup 'link.num'"},
+      {{"plot", "field.txt", "--rd", "1", "-o", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+      {{"trace", "field.num", "link.num", "--rd", "1"}, "",
+       "vystup 'link.num' je tentyz soubor jako vstup 'field.num'"},
+      {{"trace", "field.txt", "traced.num", "--rd", "1", "--untraced", "field.txt"}, "",
+       "vystup 'field.txt' je tentyz soubor jako vstup 'field.txt'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> redirected{"-c", "exec \"$0\" \"$@\" <" + c.input, ORVIDAN_NUM_PROGRAM};
+    redirected.insert(redirected.end(), c.args.begin(), c.args.end());
+    const ProgramResult result =
+        c.input.empty() ? run(c.args) : runProgram("/bin/sh", redirected, scratch.path());
+    EXPECT_EQ(result.status, 1) << c.error;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "orvidan-num: Chyba: " + c.error + "\n");
+    EXPECT_EQ(namesIn(scratch.path()), names);
+    EXPECT_EQ(readFile(scratch.file("field.txt")), kFieldText);
+    EXPECT_EQ(readFile(scratch.file("field.num")), kFieldRecords);
+  }
+}
+
 TEST_F(NumProgram, ExportWritesTheShortestTextToStandardOutputOrAFile) {
   writeFile(scratch.file("field.num"), encodePoints({{0.1, -0.0}, {1e300, 5e-324}, {-2, 3}}));
   const std::string text = "0.1 -0\n1e+300 5e-324\n-2 3\n";
@@ -238,13 +288,16 @@ TEST_F(NumProgram, ExportWritesTheShortestTextToStandardOutputOrAFile) {
 }
 
 TEST_F(NumProgram, ExportWarnsAboutTrailingBytes) {
-  writeFile(scratch.file("field.num"), encodePoints({{1, 2}}) + "12345");
-  const ProgramResult result = run({"export", "field.num"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "1 2\n");
-  EXPECT_EQ(result.err,
-            "orvidan-num: Varovani: soubor 'field.num' konci 5 byty, ktere netvori cely zaznam; "
-            "vynechavaji se\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"12345", "konci 5 byty, ktere netvori cely zaznam; vynechavaji se"},
+      {"1", "konci 1 bytem, ktery netvori cely zaznam; vynechava se"}};
+  for (const auto& [trailing, warning] : cases) {
+    writeFile(scratch.file("field.num"), encodePoints({{1, 2}}) + trailing);
+    const ProgramResult result = run({"export", "field.num"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "1 2\n");
+    EXPECT_EQ(result.err, "orvidan-num: Varovani: soubor 'field.num' " + warning + "\n");
+  }
 }
 
 TEST_F(NumProgram, ExportThenImportGivesBackTheFileBitForBit) {
@@ -350,6 +403,19 @@ TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(occurrences(piped.out, "<circle"), 4u);
   EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
+}
+
+TEST_F(NumProgram, PlotWarnsWhenThePictureIsNotNamedSvg) {
+  writeFile(scratch.file("field.num"), encodePoints({{0, 0}, {1, 1}}));
+  for (const char* name : {"plot.png", "plot", "PLOT.SVG"}) {
+    const ProgramResult result = run({"plot", "field.num", "-o", name});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, std::string(name) == "PLOT.SVG"
+                              ? ""
+                              : "orvidan-num: Varovani: obrazek '" + std::string(name) +
+                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg\n");
+    EXPECT_EQ(readFile(scratch.file(name)).rfind("<?xml", 0), 0u) << name;
+  }
 }
 
 // The README's tutorial, command by command, ends in the committed picture.

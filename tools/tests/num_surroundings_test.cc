@@ -347,7 +347,7 @@ TEST_F(NumSurroundings, AFieldAsWideAsTheDoublesHasAFrameWithRoundTicks) {
       runProgram(ORVIDAN_NUM_PROGRAM, {"plot", "wide.num", "-o", "wide.svg"}, scratch.path());
   EXPECT_EQ(wide.status, 0);
   EXPECT_EQ(wide.err, "");
-  const std::vector<std::string> ticks = {"-1.0e+308", "-5e+307", "0e+00", "5e+307", "1.0e+308"};
+  const std::vector<std::string> ticks = {"-1.0e+308", "-5e+307", "0", "5e+307", "1.0e+308"};
   std::vector<std::string> expected = ticks;
   expected.push_back("X");
   expected.insert(expected.end(), ticks.begin(), ticks.end());

@@ -135,6 +135,8 @@ TEST(TickLabel, ShowsJustTheDecimalsOfTheStep) {
   EXPECT_EQ(shown(2000, 3), "2000");
   EXPECT_EQ(shown(-2.5e-9, -10), "-2.5e-09");
   EXPECT_EQ(shown(4e12, 12), "4e+12");
+  EXPECT_EQ(shown(0.0, 308), "0");  // the middle tick of a field across +-1.7e308
+  EXPECT_EQ(shown(-0.0, -10), "0");
 }
 
 TEST(SvgPlot, DrawsADotPerPointAndOneLineForTheTrace) {
