@@ -169,7 +169,7 @@ void raiseFor(orvidan::Status status, double rd, double cyd) {
 }
 
 TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<double> rd,
-                        double cyd, bool labels, bool restarts) {
+                        double cyd, bool labels, bool restarts, int threads) {
   if (!rd) {
     throw py::type_error("orvidan.trace: rd is required (with an (n, 2) array: trace(xy, rd=...))");
   }
@@ -179,6 +179,7 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   options.cyd = cyd;
   options.labels = labels;
   options.restarts = restarts;
+  options.threads = threads;
   // The library checks the settings before it looks at the field, so an
   // empty field tells whether it refuses them, before any copy is made.
   CentroidRows sink;
@@ -309,6 +310,7 @@ PYBIND11_MODULE(orvidan, m) {
 
   m.def("trace", &traceArrays, py::arg("x"), py::arg("y") = py::none(), py::arg("rd") = py::none(),
         py::arg("cyd") = 0.2, py::arg("labels") = false, py::arg("restarts") = false,
+        py::kw_only(), py::arg("threads") = 0,
         R"(Traces the field of points (x[i], y[i]) with radius rd and Y coefficient cyd.
 
 x, y: 1-D arrays of equal length; or x an (n, 2) array of X, Y rows and y omitted,
@@ -318,6 +320,8 @@ casts to float64 safely, integers beyond 2**53 rounded) are copied once (16 byte
 The arrays must not change while the call runs (it releases the GIL).
 labels: also return, per point, the record that absorbed it (-1: untraced).
 restarts: also return the record at which every chain begins.
+threads: the threads that build the index; 0, the default, one for every CPU the
+process may use. The result is the same at every count.
 Returns a TraceResult. Raises TypeError for non-real input, ValueError for bad
 shapes, lengths, rd or cyd, MemoryError when memory runs out.)");
 }

@@ -232,3 +232,16 @@ def test_results_own_their_memory():
     centroids = result.centroids
     del result
     assert centroids.tobytes() == expected_sample_bytes()
+
+
+def test_every_thread_count_gives_the_same_trace():
+    # Large enough (above 2**16 points) for the index to be built on several threads.
+    xy = clustered_field(6, 200000)
+    xs, ys = xy[:, 0].copy(), xy[:, 1].copy()
+    results = [orvidan.trace(xs, ys, 0.05, 0.2, labels=True, threads=threads)
+               for threads in (1, 2, 15, 0)]
+    for result in results[1:]:
+        assert result.centroids.tobytes() == results[0].centroids.tobytes()
+        assert np.array_equal(result.labels, results[0].labels)
+        assert (result.records, result.untraced, result.islets) == (
+            results[0].records, results[0].untraced, results[0].islets)
