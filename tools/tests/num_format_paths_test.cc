@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "num_run.h"
 #include "program_run.h"
 
 namespace orvidan::num {
@@ -19,16 +20,12 @@ using orvidan::testing::Point;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
 using orvidan::testing::runProgram;
-using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
 
-class NumFormatPaths : public ::testing::Test {
+class NumFormatPaths : public NumRunTest {
  protected:
   void SetUp() override {
     if (!ORVIDAN_HAVE_GDAL) GTEST_SKIP() << "built without GDAL";
-  }
-  ProgramResult run(const std::vector<std::string>& args) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
   }
   // Runs one of GDAL's programs and gives its standard output.
   std::string gdal(const std::string& program, const std::vector<std::string>& args) {
@@ -57,8 +54,6 @@ class NumFormatPaths : public ::testing::Test {
     const std::size_t at = out.find("Feature Count: ");
     return at == std::string::npos ? "" : out.substr(at + 15, out.find('\n', at) - at - 15);
   }
-
-  ScratchDir scratch;
 };
 
 const std::vector<Point> kField = {{500000, 5000000}, {500010.5, 5000020}, {500020, 5000005.25}};

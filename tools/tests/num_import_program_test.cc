@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "num_run.h"
 #include "program_run.h"
 
 namespace orvidan::num {
@@ -17,21 +18,9 @@ using orvidan::testing::fileExists;
 using orvidan::testing::namesIn;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
-using orvidan::testing::runProgram;
-using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
 
-class NumImport : public ::testing::Test {
- protected:
-  ProgramResult run(const std::vector<std::string>& args) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
-  }
-  ProgramResult runWithInput(const std::vector<std::string>& args, const std::string& input) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path(), 0, input);
-  }
-
-  ScratchDir scratch;
-};
+using NumImport = NumRunTest;
 
 const std::string kProgram = "orvidan-num: ";
 

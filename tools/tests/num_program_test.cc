@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "num_run.h"
 #include "program_run.h"
 
 namespace orvidan::num {
@@ -23,21 +24,9 @@ using orvidan::testing::ProgramResult;
 using orvidan::testing::namesIn;
 using orvidan::testing::readFile;
 using orvidan::testing::runProgram;
-using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
 
-// A scratch folder to run orvidan-num in.
-class NumProgram : public ::testing::Test {
- protected:
-  ProgramResult run(const std::vector<std::string>& args) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
-  }
-  ProgramResult runWithInput(const std::vector<std::string>& args, const std::string& input) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path(), 0, input);
-  }
-
-  ScratchDir scratch;
-};
+using NumProgram = NumRunTest;
 
 // The points of "field.txt" and their records.
 const std::string kFieldText = "x;y\n0;0\n# a comment\n1,5;-2\n\n4;1e-3\n";

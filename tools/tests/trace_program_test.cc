@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "num_run.h"
 #include "program_run.h"
 
 namespace orvidan::num {
@@ -20,19 +21,14 @@ using orvidan::testing::Point;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
 using orvidan::testing::runProgram;
-using orvidan::testing::ScratchDir;
 using orvidan::testing::writeFile;
 
-class TraceProgram : public ::testing::Test {
+class TraceProgram : public NumRunTest {
  protected:
-  ProgramResult run(const std::vector<std::string>& args) {
-    return runProgram(ORVIDAN_NUM_PROGRAM, args, scratch.path());
-  }
   ProgramResult runOrvidan(const std::vector<std::string>& args) {
     return runProgram(ORVIDAN_PROGRAM, args, scratch.path());
   }
   static bool underMemcheck() { return orvidan::testing::runsUnderMemcheck(ORVIDAN_NUM_PROGRAM); }
-  ScratchDir scratch;
 };
 
 // A 100 x 100 grid of spacing 1: at rd 1, cyd 1 the sweep runs along one row.
