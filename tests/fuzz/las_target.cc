@@ -21,6 +21,7 @@
 #include "formats.h"
 #include "fuzz_target.h"
 #include "las_reader.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ class CheckingTable final : public orvidan::num::PointConsumer {
   PointTable table;
 };
 
-class StringSink final : public orvidan::num::ByteSink {
- public:
-  bool write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
+using orvidan::num::testing::StringSink;
 
 bool readBytes(const unsigned char* bytes, std::size_t size, CheckingTable& consumer) {
   orvidan::num::las::LasSource source(bytes, static_cast<std::int64_t>(size));

@@ -18,10 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_target.h"
 #include "byte_sink.h"
+#include "fuzz_target.h"
 #include "point_stream.h"
 #include "points_text.h"
+#include "string_sink.h"
 #include "text_parser.h"
 #include "text_points.h"
 
@@ -34,14 +35,7 @@ using orvidan::num::TextParser;
 using orvidan::num::TextPoints;
 using orvidan::num::TextStatus;
 
-class StringSink final : public orvidan::num::ByteSink {
- public:
-  bool write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
+using orvidan::num::testing::StringSink;
 
 std::string exported(const PointList& points) {
   StringSink sink;
