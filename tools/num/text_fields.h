@@ -38,6 +38,9 @@ class FieldSplitter {
   // True when a comma in `field` is a decimal comma.
   bool decimalComma(const TextField& field) const { return separator_ == ';' || field.quoted; }
 
+  // True when the line is split at runs of blanks and tabs.
+  bool blankSeparated() const { return separator_ == ' '; }
+
  private:
   void skipBlanks();
 

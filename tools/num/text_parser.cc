@@ -25,6 +25,15 @@ bool holdsControlBytes(std::string_view text) {
 // The name of an attribute column without a name of its own.
 std::string columnName(std::size_t column) { return "column" + std::to_string(column + 1); }
 
+// True for an unquoted field that is wholly a unit in brackets or
+// parentheses, "[m]" or "(m)".
+bool isUnit(const TextField& field) {
+  const std::string_view text = field.text;
+  return !field.quoted && text.size() >= 2 &&
+         ((text.front() == '[' && text.back() == ']') ||
+          (text.front() == '(' && text.back() == ')'));
+}
+
 }  // namespace
 
 TextParser::TextParser(const TextColumns& columns, PointConsumer& consumer)
@@ -182,7 +191,13 @@ bool TextParser::useHeader(std::string_view raw, std::string_view trimmed, std::
   std::vector<std::string>& names = outcome_.names;
   FieldSplitter fields(trimmed);
   TextField field;
-  while (fields.next(field)) names.push_back(FieldReader::name(field));
+  while (fields.next(field)) {
+    if (fields.blankSeparated() && !names.empty() && isUnit(field)) {
+      names.back().append(" ").append(field.text);
+    } else {
+      names.push_back(FieldReader::name(field));
+    }
+  }
   const int count = static_cast<int>(names.size());
 
   // The column of one axis: chosen by number or name, else spelled so.

@@ -8,7 +8,9 @@
 // are split as text_fields.h describes. The first other line is a header when
 // none of its fields is a number and it holds no control bytes (bytes below
 // 0x20 but the tab, and 0x7f); its names choose the columns (header_names.h)
-// unless TextColumns does. Without a header, X and Y are columns 1 and 2
+// unless TextColumns does. On a header split at blanks, a field that is wholly
+// a unit in brackets or parentheses ("[m]", "(m)") belongs to the field before
+// it: "X [m] Y [m]" names two columns, "X [m]" and "Y [m]". Without a header, X and Y are columns 1 and 2
 // (or those chosen by number) and a third column is Z. Columns that are not
 // read are ignored whatever they hold; a column kept as an attribute that
 // holds no number gives NaN. A line longer than kLongestLine bytes, or one

@@ -85,6 +85,12 @@ TEST(TextParser, KeepsTheOtherColumnsAsAttributesWhenAsked) {
   EXPECT_EQ(plain.values[0][0], 3);
   EXPECT_EQ(plain.values[1][0], 4);
 
+  PointTable units;
+  ASSERT_EQ(parse("(m) Y [m] X (ft) H [ft] [x]\n1 2 3 4\n", 4096, columns, units).status,
+            TextStatus::ok);
+  EXPECT_EQ(units.info.attributes, (std::vector<std::string>{"(m)", "H [ft] [x]"}));
+  EXPECT_EQ(units.xs, (std::vector<double>{3}));
+
   columns.x.number = 2;
   columns.y.number = 1;
   PointTable chosen;
