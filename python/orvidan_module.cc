@@ -15,9 +15,9 @@
 // costs its time, and the call peaks at the move path's 40 bytes a point
 // beside the caller's array (the copy included) against about 30 in place,
 // where a copy traced by span would take 46. Other element types raise
-// TypeError; wrong shapes, different lengths and bad rd or cyd raise
-// ValueError (the settings before any copy); memory that cannot be had raises
-// MemoryError.
+// TypeError; wrong shapes, different lengths, bad rd or cyd and negative
+// threads raise ValueError (the settings before any copy); memory that cannot
+// be had raises MemoryError.
 //
 // Threads. The GIL is released while the field is traced, so other Python
 // threads run meanwhile; they must not change the arrays being traced until
@@ -172,6 +172,10 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
                         double cyd, bool labels, bool restarts, int threads) {
   if (!rd) {
     throw py::type_error("orvidan.trace: rd is required (with an (n, 2) array: trace(xy, rd=...))");
+  }
+  if (threads < 0) {
+    throw py::value_error("orvidan.trace: threads must be 0 or more, got " +
+                          std::to_string(threads));
   }
   const py::object numpy = py::module_::import("numpy");
   orvidan::TraceOptions options;

@@ -37,6 +37,8 @@ BAD_CALLS = {
     "rd infinite": (lambda: orvidan.trace(X, Y, float("inf")), ValueError, "rd must be finite"),
     "cyd negative": (lambda: orvidan.trace(X, Y, 0.5, -1.0), ValueError,
                      "cyd must be finite and not negative, got -1.0"),
+    "threads negative": (lambda: orvidan.trace(X, Y, 0.5, threads=-1), ValueError,
+                         "threads must be 0 or more, got -1"),
     "cyd NaN": (lambda: orvidan.trace(X, Y, 0.5, float("nan")), ValueError, "cyd must be finite"),
     "cyd infinite": (lambda: orvidan.trace(X, Y, 0.5, float("inf")), ValueError, "cyd must be finite"),
     "bad rd, empty field": (lambda: orvidan.trace([], [], -1.0), ValueError, "rd must be finite"),
