@@ -110,7 +110,11 @@ int runExport(const CommandLine& line) {
   PointTable table;
   if (!loadTable(numPath, crs, table)) return 1;
   if (kind == TargetKind::las) return exportLas(line, target, table) ? 0 : 1;
-  return writeGis(target, table) ? 0 : 1;
+  if (!writeGis(target, table)) return 1;
+  const auto count = static_cast<long long>(table.xs.size());
+  reportNote("%s %lld %s do '%s'", countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
+             countForm(count, kPointWords), target);
+  return 0;
 }
 
 }  // namespace orvidan::num

@@ -4,6 +4,7 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "count_words.h"
@@ -13,6 +14,9 @@ namespace orvidan::num {
 namespace {
 
 constexpr std::size_t kShownWarnings = 5;
+
+// How GDAL's drivers begin their warning of a field name they changed.
+constexpr const char* kRenamedField = "Normalized/laundered field name";
 
 void CPL_STDCALL keepMessage(CPLErr errorClass, CPLErrorNum, const char* message) {
   auto* messages = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
@@ -40,6 +44,8 @@ void GdalMessages::take(bool isError, const char* message) {
     lastError_ = message;
     return;
   }
+  // A field the driver renamed: the writer names them all in one warning.
+  if (std::strncmp(message, kRenamedField, std::strlen(kRenamedField)) == 0) return;
   if (std::find(warnings_.begin(), warnings_.end(), message) != warnings_.end()) return;
   if (warnings_.size() < kShownWarnings) {
     warnings_.emplace_back(message);

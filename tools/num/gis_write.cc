@@ -68,6 +68,22 @@ std::string layerNameOf(const char* path) {
   return name;
 }
 
+// The type of the field of attribute `a`: the centroids' "count" and "chain"
+// are Integer (Integer64 beyond 32 bits) when every value is a whole number
+// or missing; every other attribute is Real.
+OGRFieldType fieldTypeOf(const PointTable& table, std::size_t a) {
+  const std::string& name = table.info.attributes[a];
+  if (name != "count" && name != "chain") return OFTReal;
+  constexpr double kWhole = 9007199254740992.0;  // 2^53: every integer below is exact
+  bool narrow = true;
+  for (const double value : table.values[a]) {
+    if (std::isnan(value)) continue;
+    if (!(std::fabs(value) <= kWhole) || std::trunc(value) != value) return OFTReal;
+    narrow = narrow && std::fabs(value) <= 2147483647.0;
+  }
+  return narrow ? OFTInteger : OFTInteger64;
+}
+
 // Writes the whole table as one layer into the new dataset `dataset`.
 class LayerWriter {
  public:
@@ -113,11 +129,19 @@ class LayerWriter {
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
     if (layer == nullptr) return failed("vrstvu nelze vytvorit");
     for (std::size_t a : fields_) {
-      OGRFieldDefn field(names[a].c_str(), OFTReal);
+      const OGRFieldType type = fieldTypeOf(table_, a);
+      integral_.push_back(type != OFTReal);
+      OGRFieldDefn field(names[a].c_str(), type);
       if (layer->CreateField(&field) != OGRERR_NONE) {
         reportError("soubor '%s': pole '%s' nelze vytvorit: %s", path_, names[a].c_str(),
                     messages_.lastError());
         return false;
+      }
+      const OGRFeatureDefn* definition = layer->GetLayerDefn();
+      const char* written =
+          definition->GetFieldDefn(definition->GetFieldCount() - 1)->GetNameRef();
+      if (names[a] != written) {
+        renamed_.append(renamed_.empty() ? "" : ", ").append(names[a]).append(" -> ").append(written);
       }
     }
     if (!writeFeatures(dataset, *layer, format.heightless)) return false;
@@ -154,6 +178,8 @@ class LayerWriter {
         const double value = table_.values[fields_[f]][i];
         if (std::isnan(value)) {
           feature.SetFieldNull(static_cast<int>(f));
+        } else if (integral_[f]) {
+          feature.SetField(static_cast<int>(f), static_cast<GIntBig>(value));
         } else {
           feature.SetField(static_cast<int>(f), value);
         }
@@ -175,6 +201,10 @@ class LayerWriter {
   }
 
  public:
+  // The fields that the driver named otherwise than their attributes, as
+  // "name -> field name, ...", once write() has made them; empty for none.
+  const std::string& renamed() const { return renamed_; }
+
   // Writes each chain of centroids, records [restarts[c], restarts[c + 1]),
   // as one LineString feature of a second layer NAME_chains with the field
   // "chain"; a chain of one centroid is a line from it to itself.
@@ -219,6 +249,8 @@ class LayerWriter {
   OGRSpatialReference crs_;          // the table's system, once write() has read it
   int z_ = -1;                       // the attribute of the heights, or -1
   std::vector<std::size_t> fields_;  // the attributes written as fields
+  std::vector<bool> integral_;       // for each field: written as an integer
+  std::string renamed_;              // "name -> field name, ..." of the fields the driver renamed
   long long zeroHeights_ = 0;        // points without a height written with Z = 0
 };
 
@@ -240,6 +272,7 @@ bool writeLayers(const char* path, const PointTable& table,
     return false;
   }
   StagingFolder staging;
+  std::string renamed;
   int errorNumber = 0;
   if (!staging.create(path, errorNumber)) {
     reportError("soubor '%s' nelze zapsat: %s", path,
@@ -255,6 +288,7 @@ bool writeLayers(const char* path, const PointTable& table,
     }
     LayerWriter writer(path, table, messages);
     if (!writer.write(*dataset, *format)) return false;
+    renamed = writer.renamed();
     if (restarts != nullptr && std::strcmp(format->driver, "GPKG") == 0 &&
         !writer.writeChains(*dataset, *restarts)) {
       return false;
@@ -272,6 +306,10 @@ bool writeLayers(const char* path, const PointTable& table,
     return false;
   }
   messages.reportWarnings();
+  if (!renamed.empty()) {
+    reportWarning("soubor '%s': format %s zmenil jmena poli: %s", path, format->driver,
+                  renamed.c_str());
+  }
   if (restarts != nullptr && std::strcmp(format->driver, "GPKG") != 0) {
     reportWarning("soubor '%s': format %s uchova jen jednu vrstvu, retezce se nezapisi "
                   "(vrstvu retezcu ma GeoPackage, .gpkg)",

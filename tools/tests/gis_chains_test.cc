@@ -45,6 +45,32 @@ TEST(GisChains, AGeoPackageHoldsEachChainAsALine) {
   EXPECT_NE(lines.out.find("chain (Integer64) = 2\n  LINESTRING (9 1,10 2)"), std::string::npos);
 }
 
+TEST(GisChains, CountAndChainAreIntegerFieldsInEveryFormat) {
+  for (const char* extension : {"gpkg", "shp", "geojson", "fgb"}) {
+    ScratchDir dir;
+    const std::string name = std::string("traced.") + extension;
+    const std::vector<std::int64_t> restarts = {0, 2, 3};
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(writeGisWithChains(dir.file(name).c_str(), centroids(), restarts)) << extension;
+    ::testing::internal::GetCapturedStderr();
+    const auto info = runProgram("ogrinfo", {"-ro", "-so", name, "traced"}, dir.path());
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\ncount: Integer ("), std::string::npos) << extension << info.out;
+    EXPECT_NE(info.out.find("\nchain: Integer ("), std::string::npos) << extension << info.out;
+  }
+  // A "count" that is not whole stays Real.
+  ScratchDir dir;
+  PointTable table;
+  SourceInfo info;
+  info.attributes = {"count"};
+  table.begin(info);
+  const double half[1] = {0.5};
+  table.point(0, 0, half);
+  ASSERT_TRUE(writeGis(dir.file("half.gpkg").c_str(), table));
+  const auto listing = runProgram("ogrinfo", {"-ro", "-so", "half.gpkg", "half"}, dir.path());
+  EXPECT_NE(listing.out.find("\ncount: Real ("), std::string::npos) << listing.out;
+}
+
 TEST(GisChains, AFormatOfOneLayerGetsThePointsAndAWarning) {
   ScratchDir dir;
   const std::vector<std::int64_t> restarts = {0, 2, 3};

@@ -467,6 +467,23 @@ TEST(GisWrite, WarnsThatGeoJsonDropsASystemWithoutAnEpsgCode) {
   EXPECT_EQ(err, "");
 }
 
+TEST(GisWrite, NamesTheFieldsAShapefileCutInOneWarning) {
+  ScratchDir dir;
+  PointTable table;
+  SourceInfo info;
+  info.attributes = {"return_number", "intensity", "classification"};
+  table.begin(info);
+  const double values[3] = {1, 2, 3};
+  table.point(0, 0, values);
+  std::string err;
+  ASSERT_TRUE(writeFrom(dir.file("cut.shp"), table, err)) << err;
+  EXPECT_EQ(err, "orvidan-num: Varovani: soubor '" + dir.file("cut.shp") +
+                     "': format ESRI Shapefile zmenil jmena poli: return_number -> return_num, "
+                     "classification -> classifica\n");
+  ASSERT_TRUE(writeFrom(dir.file("kept.gpkg"), table, err)) << err;
+  EXPECT_EQ(err, "");
+}
+
 TEST(GisWrite, RefusesAnExtensionItDoesNotWrite) {
   ScratchDir dir;
   std::string err;

@@ -83,7 +83,7 @@ TEST_F(NumFormatPaths, TextWithACodeGoesToEveryGisFormatAndBack) {
   for (const std::string& target : targets) {
     const ProgramResult exported = run({"export", "field.num", target});
     ASSERT_EQ(exported.status, 0) << target << ": " << exported.err;
-    EXPECT_EQ(exported.err, "") << target;
+    EXPECT_EQ(exported.err, "orvidan-num: zapsany 3 body do '" + target + "'\n") << target;
     EXPECT_EQ(gdalEpsg(target), "EPSG:32633") << target;
     EXPECT_EQ(featureCount(target), "3") << target;
     const ProgramResult back = run({"import", target, "back.num"});
