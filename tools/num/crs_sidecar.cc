@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command_files.h"
+#include "formats.h"
 #include "messages.h"
 #include "shown_text.h"
 #include "whole_input.h"
@@ -206,6 +207,28 @@ std::string crsName(std::string_view crs) {
     name.push_back(crs[at]);
   }
   return name;
+}
+
+bool expandStoredCrs(std::string& crs, bool chosen, const char* sourceName) {
+  std::string wkt;
+  switch (expandCrs(crs, wkt)) {
+    case CrsExpansion::expanded:
+      crs = wkt;
+      return true;
+    case CrsExpansion::kept:
+      return true;
+    case CrsExpansion::unknown:
+      if (chosen) {
+        reportError("souradnicovy system '%s' GDAL nezna", crs.c_str());
+        return false;
+      }
+      reportWarning("souradnicovy system '%s' zdroje '%s' GDAL nezna; uklada se, jak je",
+                    crs.c_str(), sourceName);
+      return true;
+    case CrsExpansion::failed:
+      break;
+  }
+  return false;
 }
 
 }  // namespace orvidan::num

@@ -35,6 +35,13 @@ bool parseCrsText(std::string_view text, std::string& crs);
 // --crs-of without a system.
 bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen);
 
+// Expands the system `crs` given as "EPSG:n" into WKT where the build has
+// GDAL (expandCrs of formats.h), for a sidecar or a LAS or GIS target; other
+// text stays as it is. A code GDAL does not know is an error when the user
+// gave it (`chosen`) and is kept as it is, with a warning naming the source
+// `sourceName`, when it came from the source. False after reporting a failure.
+bool expandStoredCrs(std::string& crs, bool chosen, const char* sourceName);
+
 // The system's name for people: the first quoted name of the WKT
 // ("WGS 84 / UTM zone 33N"), or the stored text itself for EPSG:n.
 std::string crsName(std::string_view crs);

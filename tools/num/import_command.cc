@@ -72,32 +72,6 @@ void removeOldSidecar(const char* numPath) {
   }
 }
 
-// Expands the system `crs` given as "EPSG:n" into the WKT the sidecar keeps,
-// where the build has GDAL. A code GDAL does not know is an error when the
-// user gave it (`chosen`) and is kept as it is, with a warning, when it came
-// from the source. False after reporting a failure.
-bool expandStored(std::string& crs, bool chosen, const char* sourceName) {
-  std::string wkt;
-  switch (expandCrs(crs, wkt)) {
-    case CrsExpansion::expanded:
-      crs = wkt;
-      return true;
-    case CrsExpansion::kept:
-      return true;
-    case CrsExpansion::unknown:
-      if (chosen) {
-        reportError("souradnicovy system '%s' GDAL nezna", crs.c_str());
-        return false;
-      }
-      reportWarning("souradnicovy system '%s' zdroje '%s' GDAL nezna; uklada se, jak je",
-                    crs.c_str(), sourceName);
-      return true;
-    case CrsExpansion::failed:
-      break;
-  }
-  return false;
-}
-
 }  // namespace
 
 int runImport(const CommandLine& line) {
@@ -119,7 +93,7 @@ int runImport(const CommandLine& line) {
   if (!chosenCrs(line.crs, line.crsOf, crs, crsChosen)) return 1;
   // Only a renamed result gets a sidecar, and only a sidecar needs WKT.
   const bool renamed = isRenamedTarget(numPath);
-  if (renamed && crsChosen && !expandStored(crs, true, sourceName)) return 1;
+  if (renamed && crsChosen && !expandStoredCrs(crs, true, sourceName)) return 1;
 
   OutputFile output;
   if (!openOutput(numPath, output)) return 1;
@@ -135,7 +109,7 @@ int runImport(const CommandLine& line) {
   if (!crsChosen) {
     crs = writer.info().crsWkt;
     // A failure leaves the uncommitted temporary file to OutputFile to remove.
-    if (written && renamed && !expandStored(crs, false, sourceName)) return 1;
+    if (written && renamed && !expandStoredCrs(crs, false, sourceName)) return 1;
   }
 
   // The sidecar is written to its own temporary file before the point file

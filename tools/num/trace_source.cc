@@ -157,17 +157,24 @@ bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& t
                 shownName(path, "standardni vstup"));
     return false;
   }
+  bool read = false;
   switch (format) {
     case TableFormat::pointFile:
-      return readPointFileTable(path, table);
+      read = readPointFileTable(path, table);
+      break;
     case TableFormat::las:
-      return readLas(path, table);
+      read = readLas(path, table);
+      break;
     case TableFormat::gis:
-      return readGis(path, choice.layer, table);
+      read = readGis(path, choice.layer, table);
+      break;
     case TableFormat::text:
+      read = readTextTable(path, choice, table);
       break;
   }
-  return readTextTable(path, choice, table);
+  // A system given by its code becomes WKT, as import stores it, for the
+  // targets that keep only WKT (LAS 1.4, a sidecar).
+  return read && expandStoredCrs(table.info.crsWkt, false, shownName(path, "standardni vstup"));
 }
 
 bool TableTarget::open(const char* path) {

@@ -39,7 +39,9 @@ struct SourceChoice {
 };
 
 // Reads every point of the source `path` with its attributes and its
-// coordinate system into `table`.
+// coordinate system into `table`; a system given as "EPSG:n" becomes WKT
+// where the build has GDAL (expandStoredCrs of crs_sidecar.h), as import
+// stores it.
 bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& table);
 
 // One result of a command: a table written to `path` in the format its name

@@ -156,8 +156,21 @@ TEST_F(TraceProgram, TheCoordinateSystemTravelsInTheSidecar) {
   writeFile(scratch.file("traced.num.prj"), "EPSG:4326\n");
   ASSERT_EQ(run({"trace", "grid.num", "traced.num", "--rd", "1", "--untraced", "left.num"}).status,
             0);
-  EXPECT_EQ(readFile(scratch.file("traced.num.prj")), "EPSG:5514\n");
-  EXPECT_EQ(readFile(scratch.file("left.num.prj")), "EPSG:5514\n");
+  // The code becomes WKT where the build has GDAL, as import stores it.
+  const std::string stored =
+      ORVIDAN_HAVE_GDAL ? "PROJCS[\"S-JTSK / Krovak East North\"" : "EPSG:5514\n";
+  EXPECT_EQ(readFile(scratch.file("traced.num.prj")).rfind(stored, 0), 0u);
+  EXPECT_EQ(readFile(scratch.file("left.num.prj")).rfind(stored, 0), 0u);
+  if (ORVIDAN_HAVE_GDAL) {
+    // A LAS source's code reaches a LAS 1.4 target, which keeps only WKT.
+    const std::string survey = std::string(ORVIDAN_SOURCE) + "/examples/survey.las";
+    const ProgramResult las = run({"trace", survey, "traced.las", "--rd", "5", "--cyd", "1"});
+    ASSERT_EQ(las.status, 0) << las.err;
+    EXPECT_EQ(las.err.find("Varovani"), std::string::npos) << las.err;
+    ASSERT_EQ(run({"import", "traced.las", "back.num"}).status, 0);
+    EXPECT_EQ(readFile(scratch.file("back.num.prj")).rfind("PROJCS[\"WGS 84 / UTM zone 33N\"", 0),
+              0u);
+  }
   // A source without a system leaves none behind from an earlier result.
   writeFile(scratch.file("plain.num"), encodePoints(gridField()));
   const ProgramResult plain = run({"trace", "plain.num", "traced.num", "--rd", "1"});
