@@ -13,6 +13,7 @@
 #include "point_stream.h"
 #include "points_text.h"
 #include "same_file.h"
+#include "trace_source.h"
 
 namespace orvidan::num {
 namespace {
@@ -86,6 +87,7 @@ int runExport(const CommandLine& line) {
   const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
   if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
   const TargetKind kind = kindOf(target);
+  const bool pointFile = pointsSourceFormat(numPath) == TableFormat::pointFile;
   if (kind != TargetKind::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");
     return 1;
@@ -98,7 +100,15 @@ int runExport(const CommandLine& line) {
     }
     WholeInput raw;
     PointList points;
-    if (!loadPointFile(numPath, true, raw, points)) return 1;
+    if (pointFile) {
+      if (!loadPointFile(numPath, true, raw, points)) return 1;
+    } else {
+      PointTable table;
+      if (!readSourceTable(numPath, SourceChoice{}, table) ||
+          !pointsOfTable(table, numPath, points)) {
+        return 1;
+      }
+    }
     OutputFile output;
     if (!openOutput(target, output)) return 1;
     return finishOutput(target, writePointsText(points, output), output) ? 0 : 1;
@@ -106,9 +116,15 @@ int runExport(const CommandLine& line) {
   std::string crs;
   bool crsChosen = false;
   if (!chosenCrs(line.crs, line.crsOf, crs, crsChosen)) return 1;
-  if (!crsChosen && !readSidecar(numPath, crs)) return 1;
   PointTable table;
-  if (!loadTable(numPath, crs, table)) return 1;
+  if (pointFile) {
+    if (!crsChosen && !readSidecar(numPath, crs)) return 1;
+    if (!loadTable(numPath, crs, table)) return 1;
+  } else {
+    // Any other source as the trace reads it, its attributes and system kept.
+    if (!readSourceTable(numPath, SourceChoice{}, table)) return 1;
+    if (crsChosen) table.info.crsWkt = crs;
+  }
   if (kind == TargetKind::las) return exportLas(line, target, table) ? 0 : 1;
   if (!writeGis(target, table)) return 1;
   const auto count = static_cast<long long>(table.xs.size());

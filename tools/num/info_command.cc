@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "progress.h"
 #include "shown_text.h"
 #include "trace_report.h"
+#include "trace_source.h"
 #include "trace_table.h"
 
 namespace orvidan::num {
@@ -58,11 +61,22 @@ void printGatherRadii(const GatherRadii& radii) {
 
 int runInfo(const CommandLine& line) {
   const char* path = line.files[0];
+  // A point file is measured as its bytes stand; any other source as the
+  // trace reads it, into `table`.
+  const bool pointFile = pointsSourceFormat(path) == TableFormat::pointFile;
   WholeInput raw;
   PointList points;
-  if (!loadPointFile(path, false, raw, points)) return 1;
+  PointTable table;
   std::string crs;
-  if (!readSidecar(path, crs)) return 1;
+  if (pointFile) {
+    if (!loadPointFile(path, false, raw, points)) return 1;
+    if (!readSidecar(path, crs)) return 1;
+  } else {
+    if (!readSourceTable(path, SourceChoice{}, table) || !pointsOfTable(table, path, points)) {
+      return 1;
+    }
+    crs = table.info.crsWkt;
+  }
   const FieldSummary summary = summarizeField(points);
   NeighbourDistances neighbours;
   GatherRadii radii[2];
@@ -80,10 +94,14 @@ int runInfo(const CommandLine& line) {
     appendShown(name, crsName(crs), kShownCrsCharacters);
     std::printf("Souradnicovy system: %s\n", name.c_str());
   }
-  std::printf("Velikost souboru: %lld %s\n", static_cast<long long>(raw.size),
-              countForm(raw.size, kByteWords));
+  struct stat status {};
+  const bool sized = pointFile || (::stat(path, &status) == 0 && S_ISREG(status.st_mode));
+  const auto size = static_cast<long long>(pointFile ? raw.size : status.st_size);
+  if (sized) std::printf("Velikost souboru: %lld %s\n", size, countForm(size, kByteWords));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
-  std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
+  if (pointFile) {
+    std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
+  }
   printLimits("X-meze", summary.x);
   printLimits("Y-meze", summary.y);
   std::printf("Hodnoty NaN: %lld\n", static_cast<long long>(summary.nanValues));
@@ -98,11 +116,12 @@ int runInfo(const CommandLine& line) {
   if (cyd != 1.0) printGatherRadii(radii[1]);
   if (line.tracing.hasRadius) {
     // The trace in memory, as orvidan would run it (or the whole field).
-    PointTable table;
-    table.begin(SourceInfo{});
-    table.xs.reserve(static_cast<std::size_t>(points.count));
-    table.ys.reserve(static_cast<std::size_t>(points.count));
-    for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+    if (pointFile) {
+      table.begin(SourceInfo{});
+      table.xs.reserve(static_cast<std::size_t>(points.count));
+      table.ys.reserve(static_cast<std::size_t>(points.count));
+      for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+    }
     points = PointList();
     raw = WholeInput();
     TracedTable traced;

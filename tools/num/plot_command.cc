@@ -27,6 +27,16 @@ void warnAboutPictureName(const char* picture) {
   reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg", picture);
 }
 
+// The points of a picture's file: a point file as its records stand (its
+// bytes in `raw`), any other source as the trace reads it.
+bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
+  if (pointsSourceFormat(path) == TableFormat::pointFile) {
+    return loadPointFile(path, true, raw, points);
+  }
+  PointTable table;
+  return readSourceTable(path, SourceChoice{}, table) && pointsOfTable(table, path, points);
+}
+
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
 // memory and drawn as it was traced.
 int plotTraced(const CommandLine& line) {
@@ -112,10 +122,10 @@ int runPlot(const CommandLine& line) {
   }
   WholeInput inputRaw;
   PointList input;
-  if (!loadPointFile(line.files[0], true, inputRaw, input)) return 1;
+  if (!loadPlotted(line.files[0], inputRaw, input)) return 1;
   WholeInput traceRaw;
   PointList trace;
-  if (line.fileCount > 1 && !loadPointFile(line.files[1], true, traceRaw, trace)) return 1;
+  if (line.fileCount > 1 && !loadPlotted(line.files[1], traceRaw, trace)) return 1;
   const PlotFrame frame = framePlot(input, trace, !line.stretch);
   OutputFile output;
   if (!openOutput(line.picture, output)) return 1;

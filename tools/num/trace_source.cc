@@ -143,6 +143,15 @@ TableFormat sourceFormat(const char* path) {
   return startsAsLas(path) ? TableFormat::las : TableFormat::text;
 }
 
+TableFormat pointsSourceFormat(const char* path) {
+  if (isGisName(path)) return TableFormat::gis;
+  if (startsAsLas(path)) return TableFormat::las;
+  for (const char* extension : {".txt", ".csv", ".tsv", ".xyz"}) {
+    if (hasExtension(path, extension)) return TableFormat::text;
+  }
+  return TableFormat::pointFile;
+}
+
 TableFormat targetFormat(const char* path) {
   if (isGisName(path)) return TableFormat::gis;
   if (hasExtension(path, ".num")) return TableFormat::pointFile;
@@ -175,6 +184,20 @@ bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& t
   // A system given by its code becomes WKT, as import stores it, for the
   // targets that keep only WKT (LAS 1.4, a sidecar).
   return read && expandStoredCrs(table.info.crsWkt, false, shownName(path, "standardni vstup"));
+}
+
+bool pointsOfTable(const PointTable& table, const char* path, PointList& points) {
+  const auto count = static_cast<std::int64_t>(table.xs.size());
+  if (!points.slots.allocate(count)) {
+    reportError("nedostatek pameti pro body souboru '%s'", shownName(path, "standardni vstup"));
+    return false;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    points.slots[i] = PlanarPoint{table.xs[static_cast<std::size_t>(i)],
+                                  table.ys[static_cast<std::size_t>(i)]};
+  }
+  points.count = count;
+  return true;
 }
 
 bool TableTarget::open(const char* path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "planar_point.h"
 #include "point_stream.h"
 #include "progress.h"
 #include "text_columns.h"
@@ -24,6 +25,11 @@ enum class TableFormat {
 // The format of the source `path`: GIS by its name (or a layer chosen), a point file by the
 // extension .num, LAS by its first bytes, text otherwise ("-" included).
 TableFormat sourceFormat(const char* path);
+
+// The format of a source of info, export and plot without --rd, which take a
+// point file of any name: GIS by its name, LAS by its first bytes, text by the
+// extensions .txt, .csv, .tsv and .xyz, a point file otherwise ("-" included).
+TableFormat pointsSourceFormat(const char* path);
 
 // The format of the target `path`: .num, .las, a GIS name, or text
 // otherwise ("-" included).
@@ -43,6 +49,10 @@ struct SourceChoice {
 // where the build has GDAL (expandStoredCrs of crs_sidecar.h), as import
 // stores it.
 bool readSourceTable(const char* path, const SourceChoice& choice, PointTable& table);
+
+// Copies the X and Y of `table`, read from the source `path`, into `points`.
+// False after reporting that there is no memory for them.
+bool pointsOfTable(const PointTable& table, const char* path, PointList& points);
 
 // One result of a command: a table written to `path` in the format its name
 // stands for. A point file gets X and Y alone, a text every column (X, Y,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,47 @@ TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
             "90. percentil vzdalenosti k nejblizsimu sousedovi: 7.632168761236874\n"
             "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: -\n"
             "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: -\n");
+}
+
+// info, export and plot read LAS, text and GIS sources as trace does: each
+// gives what it gives for the point file that import makes of the source.
+TEST_F(NumProgram, InfoExportAndPlotReadTheSourcesTheTraceReads) {
+  writeFile(scratch.file("field.txt"), kFieldText);
+  writeFile(scratch.file("field.dat"), kFieldRecords);  // a point file of any other name
+  std::vector<std::string> sources = {"field.txt",
+                                      std::string(ORVIDAN_SOURCE) + "/examples/survey.las"};
+  if (ORVIDAN_HAVE_GDAL) {
+    ASSERT_EQ(run({"export", "field.dat", "field.gpkg"}).status, 0);
+    sources.push_back("field.gpkg");
+  }
+  for (const std::string& source : sources) {
+    const ProgramResult imported = run({"import", source, "same.num"});
+    ASSERT_EQ(imported.status, 0) << source << ": " << imported.err;
+    const ProgramResult info = run({"info", source, "--cyd", "1"});
+    const ProgramResult infoOfPoints = run({"info", "same.num", "--cyd", "1"});
+    ASSERT_EQ(info.status, 0) << source << ": " << info.err;
+    EXPECT_EQ(info.err, "") << source;
+    // The lines from the count of points on, but the trailing bytes of a
+    // point file.
+    const auto figures = [](const std::string& out) {
+      std::string kept = out.substr(out.find("Pocet bodu:"));
+      const std::size_t trailing = kept.find("Prebyvajici byty: 0\n");
+      if (trailing != std::string::npos) kept.erase(trailing, std::strlen("Prebyvajici byty: 0\n"));
+      return kept;
+    };
+    EXPECT_EQ(figures(info.out), figures(infoOfPoints.out)) << source;
+    EXPECT_NE(info.out.find("\nVelikost souboru: "), std::string::npos) << source;
+    const ProgramResult text = run({"export", source, "-"});
+    ASSERT_EQ(text.status, 0) << source << ": " << text.err;
+    EXPECT_EQ(text.out, run({"export", "same.num", "-"}).out) << source;
+    ASSERT_EQ(run({"plot", source, "-o", "source.svg"}).status, 0) << source;
+    ASSERT_EQ(run({"plot", "same.num", "-o", "points.svg"}).status, 0) << source;
+    EXPECT_TRUE(readFile(scratch.file("source.svg")) == readFile(scratch.file("points.svg")))
+        << source;
+  }
+  const ProgramResult any = run({"export", "field.dat", "-"});
+  EXPECT_EQ(any.status, 0);
+  EXPECT_EQ(any.out, "0 0\n1.5 -2\n4 0.001\n");
 }
 
 TEST_F(NumProgram, InfoOfAnEmptyPipeHasNoLimits) {
