@@ -22,7 +22,8 @@ bool looksLikeLas(const unsigned char* bytes, std::int64_t size);
 // Streams every point of the LAS file `path` ("-": standard input) into
 // `consumer`, with X, Y = record * scale + offset and the attributes
 // z, intensity, return_number, classification, gps_time (where the point
-// format has them), and the CRS from the GeoTIFF keys or the WKT record.
+// format has them), then the number fields of the Extra Bytes record by
+// their names, and the CRS from the GeoTIFF keys or the WKT record.
 bool readLas(const char* path, PointConsumer& consumer);
 
 struct LasWriteOptions {
@@ -31,7 +32,8 @@ struct LasWriteOptions {
 };
 
 // Writes `table` as one LAS file into `sink`, Z from the attribute "z" where
-// the table has one. `rounded` counts the points whose X or Y the scale could
+// the table has one, the standard fields from the attributes of their names
+// and every other attribute as an extra double (las_writer.cc tells how). `rounded` counts the points whose X or Y the scale could
 // not hold exactly.
 bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink& sink,
               std::int64_t& rounded);

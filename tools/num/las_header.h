@@ -43,7 +43,8 @@
 //   (1.0: the two bytes 0xDD 0xCC before the points; the offset skips them)
 //
 //   point data records at "offset to point data", each "record length" bytes:
-//   the format's fields below, then extra bytes (ignored here)
+//   the format's fields below, then extra bytes (described by the Extra
+//   Bytes record, below, or undescribed)
 //     formats 0-5                         formats 6-10
 //       0  4  X (int32)                     0  4  X (int32)
 //       4  4  Y                             4  4  Y
@@ -73,6 +74,7 @@
 // id, location (0: the value is the fourth number), count, value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -122,6 +124,28 @@ inline constexpr int kWktRecordId = 2112;
 inline constexpr int kGeoKeyRecordId = 34735;
 inline constexpr const char* kLaszipUser = "laszip encoded";
 inline constexpr int kLaszipRecordId = 22204;
+
+// The Extra Bytes record: one 192-byte descriptor an extra field, in the
+// order of the fields after the format's own in each point record:
+//     0  2 reserved, 2 1 data type (0: `options` bytes undescribed; 1-10:
+//     uint8 int8 uint16 int16 uint32 int32 uint64 int64 float double), 3 1
+//     options (bit 0 no_data valid, 3 scale valid, 4 offset valid), 4 32 name,
+//     40 8 no_data, 64 8 min, 88 8 max, 112 8 scale, 136 8 offset,
+//     160 32 description
+inline constexpr const char* kSpecUser = "LASF_Spec";
+inline constexpr int kExtraBytesRecordId = 4;
+inline constexpr std::size_t kExtraBytesDescriptorSize = 192;
+inline constexpr unsigned kExtraBytesDouble = 10;
+inline constexpr std::size_t kExtraBytesType = 2;
+inline constexpr std::size_t kExtraBytesOptions = 3;
+inline constexpr std::size_t kExtraBytesName = 4;
+inline constexpr std::size_t kExtraBytesNameSize = 32;
+inline constexpr std::size_t kExtraBytesNoData = 40;
+inline constexpr std::size_t kExtraBytesScale = 112;
+inline constexpr std::size_t kExtraBytesOffset = 136;
+inline constexpr unsigned kExtraBytesNoDataBit = 1;
+inline constexpr unsigned kExtraBytesScaleBit = 8;
+inline constexpr unsigned kExtraBytesOffsetBit = 16;
 
 inline constexpr int kGeographicTypeGeoKey = 2048;
 inline constexpr int kProjectedCsTypeGeoKey = 3072;

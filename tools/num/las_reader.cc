@@ -1,5 +1,6 @@
 // Reading a LAS file in one pass from its start: the header block, the
-// variable length records (the coordinate system), on a seekable source the
+// variable length records (the coordinate system, the Extra Bytes record
+// whose number fields become attributes after the standard ones), on a seekable source the
 // extended records after the points, then the points in blocks of whole
 // records. Every size the header states is checked against the bytes there
 // are before it is used.
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +33,13 @@ namespace {
 constexpr std::int64_t kPointBlockBytes = std::int64_t{1} << 20;
 constexpr std::uint64_t kLongestWkt = std::uint64_t{1} << 24;
 
-struct Crs {
+// What the reader keeps of the variable length records: the coordinate
+// system and the Extra Bytes record.
+struct KeptRecords {
   std::string wkt;
   unsigned epsg = 0;          // from the GeoTIFF keys; 0 when none
   bool otherGeoKeys = false;  // GeoTIFF keys without an EPSG code
+  std::vector<unsigned char> extraBytes;  // the descriptors of "LASF_Spec" 4, when there
 };
 
 // Reads exactly `bytes` bytes, reporting a read error or a cut file (`what`
@@ -89,15 +94,24 @@ unsigned epsgOfGeoKeys(const std::vector<unsigned char>& data, bool& anyKey) {
   return projected != 0 ? projected : geographic;
 }
 
-// True for the records of the coordinate system, whose data the reader keeps.
+// True for the records of the coordinate system and the Extra Bytes record,
+// whose data the reader keeps.
 bool keep(const unsigned char* recordHeader) {
+  if (sameUser(recordHeader, kSpecUser)) {
+    return loadU16(recordHeader + kVlrRecordId) == kExtraBytesRecordId;
+  }
   if (!sameUser(recordHeader, kProjectionUser)) return false;
   const unsigned id = loadU16(recordHeader + kVlrRecordId);
   return id == kWktRecordId || id == kGeoKeyRecordId;
 }
 
 // Takes what a record of the coordinate system holds.
-void takeCrs(const unsigned char* recordHeader, const std::vector<unsigned char>& data, Crs& crs) {
+void takeCrs(const unsigned char* recordHeader, const std::vector<unsigned char>& data,
+             KeptRecords& crs) {
+  if (sameUser(recordHeader, kSpecUser)) {
+    crs.extraBytes = data;
+    return;
+  }
   if (loadU16(recordHeader + kVlrRecordId) == kWktRecordId) {
     const auto end = std::find(data.begin(), data.end(), 0);
     crs.wkt.assign(data.begin(), end);
@@ -125,7 +139,7 @@ bool refuseLaszip(const unsigned char* recordHeader, const char* shown) {
 
 // Reads the record data of `length` bytes, or moves past it.
 bool takeRecord(LasSource& source, const unsigned char* recordHeader, std::uint64_t length,
-                const char* shown, Crs& crs) {
+                const char* shown, KeptRecords& crs) {
   if (!keep(recordHeader) || length > kLongestWkt) {
     return moveTo(source, source.position() + static_cast<std::int64_t>(length), shown,
                   "koncem zaznamu VLR");
@@ -139,7 +153,7 @@ bool takeRecord(LasSource& source, const unsigned char* recordHeader, std::uint6
 }
 
 // The variable length records between the header block and the points.
-bool readVlrs(LasSource& source, const Header& header, const char* shown, Crs& crs) {
+bool readVlrs(LasSource& source, const Header& header, const char* shown, KeptRecords& crs) {
   if (!moveTo(source, header.headerSize, shown, "zaznamy VLR")) return false;
   for (std::uint32_t r = 0; r < header.vlrCount; ++r) {
     std::array<unsigned char, kVlrHeaderSize> recordHeader{};
@@ -168,7 +182,7 @@ bool readVlrs(LasSource& source, const Header& header, const char* shown, Crs& c
 
 // The extended records after the points (LAS 1.4), on a seekable source.
 bool readEvlrs(LasSource& source, const Header& header, std::int64_t pointsEnd, const char* shown,
-               Crs& crs) {
+               KeptRecords& crs) {
   const std::int64_t size = source.size();
   if (header.evlrStart < static_cast<std::uint64_t>(pointsEnd) ||
       header.evlrStart > static_cast<std::uint64_t>(size)) {
@@ -198,7 +212,7 @@ bool readEvlrs(LasSource& source, const Header& header, std::int64_t pointsEnd, 
   return true;
 }
 
-std::string crsText(const Crs& crs, const char* shown) {
+std::string crsText(const KeptRecords& crs, const char* shown) {
   if (!crs.wkt.empty()) return crs.wkt;
   if (crs.epsg != 0) return "EPSG:" + std::to_string(crs.epsg);
   if (crs.otherGeoKeys) {
@@ -208,6 +222,87 @@ std::string crsText(const Crs& crs, const char* shown) {
         shown);
   }
   return {};
+}
+
+// A field of the Extra Bytes record that is a number, given as an attribute.
+struct ExtraField {
+  std::size_t at;     // where it lies in the record
+  unsigned type;      // 1-10: uint8 int8 uint16 int16 uint32 int32 uint64 int64 float double
+  bool hasNoData;
+  double noData;      // the raw value that stands for none
+  double scale;
+  double offset;
+};
+
+constexpr std::size_t kExtraSizes[11] = {0, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8};
+
+// The raw value of an extra field of `type` at `p`.
+double extraValue(const unsigned char* p, unsigned type) {
+  switch (type) {
+    case 1: return p[0];
+    case 2: return static_cast<signed char>(p[0]);
+    case 3: return loadU16(p);
+    case 4: return static_cast<std::int16_t>(loadU16(p));
+    case 5: return loadU32(p);
+    case 6: return loadI32(p);
+    case 7: return static_cast<double>(loadU64(p));
+    case 8: return static_cast<double>(static_cast<std::int64_t>(loadU64(p)));
+    case 9: {
+      const std::uint32_t bits = loadU32(p);
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    }
+    default: return loadF64(p);
+  }
+}
+
+// The extra fields of the Extra Bytes record's descriptors `data` that are
+// numbers (types 1-10), their names appended to `names`; an undescribed field
+// (type 0, its size in the options) or one of the deprecated arrays (11-30)
+// only takes its room. None when the fields do not fit after the format's
+// own in a record of `recordLength` bytes.
+std::vector<ExtraField> extraFieldsOf(const std::vector<unsigned char>& data, int format,
+                                      unsigned recordLength, std::vector<std::string>& names) {
+  std::vector<ExtraField> fields;
+  std::vector<std::string> fieldNames;
+  std::size_t at = static_cast<std::size_t>(kRecordSizes[format]);
+  for (std::size_t d = 0; d + kExtraBytesDescriptorSize <= data.size();
+       d += kExtraBytesDescriptorSize) {
+    const unsigned char* descriptor = data.data() + d;
+    const unsigned type = descriptor[kExtraBytesType];
+    const unsigned options = descriptor[kExtraBytesOptions];
+    std::size_t size = options;
+    if (type >= 1 && type <= 10) {
+      size = kExtraSizes[type];
+    } else if (type >= 11 && type <= 30) {
+      size = kExtraSizes[(type - 11) % 10 + 1] * (type <= 20 ? 2 : 3);
+    } else if (type != 0) {
+      return {};
+    }
+    if (type >= 1 && type <= 10) {
+      const unsigned char* noData = descriptor + kExtraBytesNoData;
+      const bool floating = type >= 9;
+      const bool isSigned = type % 2 == 0 && !floating;
+      ExtraField field{at, type, (options & kExtraBytesNoDataBit) != 0,
+                       floating   ? loadF64(noData)
+                       : isSigned ? static_cast<double>(static_cast<std::int64_t>(loadU64(noData)))
+                                  : static_cast<double>(loadU64(noData)),
+                       (options & kExtraBytesScaleBit) != 0 ? loadF64(descriptor + kExtraBytesScale)
+                                                            : 1.0,
+                       (options & kExtraBytesOffsetBit) != 0
+                           ? loadF64(descriptor + kExtraBytesOffset)
+                           : 0.0};
+      fields.push_back(field);
+      char name[kExtraBytesNameSize + 1] = {};
+      std::memcpy(name, descriptor + kExtraBytesName, kExtraBytesNameSize);
+      fieldNames.emplace_back(name);
+    }
+    at += size;
+  }
+  if (at > recordLength) return {};
+  names.insert(names.end(), fieldNames.begin(), fieldNames.end());
+  return fields;
 }
 
 // Where the attributes of a point format lie in its record.
@@ -225,7 +320,7 @@ RecordLayout layoutOf(int format) {
 
 // Streams `count` records into `consumer`, block by block.
 bool streamPoints(LasSource& source, const Header& header, const char* shown,
-                  PointConsumer& consumer) {
+                  const std::vector<ExtraField>& extras, PointConsumer& consumer) {
   const std::int64_t recordLength = header.recordLength;
   const std::int64_t blockRecords = std::max<std::int64_t>(1, kPointBlockBytes / recordLength);
   HeapArray<unsigned char> block;
@@ -234,8 +329,8 @@ bool streamPoints(LasSource& source, const Header& header, const char* shown,
     return false;
   }
   const RecordLayout layout = layoutOf(header.pointFormat);
-  std::array<double, 5> attributes{};
-  const std::size_t attributeCount = layout.gpsTimeAt >= 0 ? 5 : 4;
+  const std::size_t standardCount = layout.gpsTimeAt >= 0 ? 5 : 4;
+  std::vector<double> attributes(standardCount + extras.size());
   std::uint64_t done = 0;
   while (done < header.pointCount) {
     const std::int64_t records = static_cast<std::int64_t>(std::min<std::uint64_t>(
@@ -264,7 +359,14 @@ bool streamPoints(LasSource& source, const Header& header, const char* shown,
       attributes[2] = record[kPointReturns] & layout.returnMask;
       attributes[3] = record[layout.classificationAt] & layout.classificationMask;
       if (layout.gpsTimeAt >= 0) attributes[4] = loadF64(record + layout.gpsTimeAt);
-      if (!consumer.point(x, y, std::span<const double>(attributes.data(), attributeCount))) {
+      for (std::size_t e = 0; e < extras.size(); ++e) {
+        const ExtraField& field = extras[e];
+        const double raw = extraValue(record + field.at, field.type);
+        attributes[standardCount + e] =
+            field.hasNoData && raw == field.noData ? std::numeric_limits<double>::quiet_NaN()
+                                                   : raw * field.scale + field.offset;
+      }
+      if (!consumer.point(x, y, std::span<const double>(attributes.data(), attributes.size()))) {
         return false;
       }
     }
@@ -290,7 +392,7 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
   Header header;
   if (!decodeHeader(bytes.data(), static_cast<int>(got), shown, header)) return false;
 
-  Crs crs;
+  KeptRecords crs;
   if (!readVlrs(source, header, shown, crs)) return false;
   if (!moveTo(source, header.pointOffset, shown, "zacatkem bodu")) return false;
 
@@ -327,8 +429,10 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
     return false;
   }
   info.crsWkt = crsText(crs, shown);
+  const std::vector<ExtraField> extras =
+      extraFieldsOf(crs.extraBytes, header.pointFormat, header.recordLength, info.attributes);
   if (!consumer.begin(info)) return false;
-  return streamPoints(source, header, shown, consumer);
+  return streamPoints(source, header, shown, extras, consumer);
 }
 
 }  // namespace las

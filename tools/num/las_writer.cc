@@ -11,6 +11,18 @@
 // of the scale to either side, record * scale stays below half the range,
 // and a whole-number offset adds no rounding of its own.
 //
+// The attributes: those named as the standard fields, "intensity",
+// "return_number", "classification" and "gps_time", go into them; a value
+// is rounded to the nearest whole number (half to even) and held to the
+// field's range (intensity 0-65535, return number 0-15 in 1.4 and 0-7 in
+// 1.2, its number of returns the same but at least 1, classification 0-255
+// in 1.4 and 0-31 in 1.2), NaN giving 0; GPS time is written as it is. Every
+// other attribute but "z" (count, chain, mean_...) follows the record as an
+// extra double (data type 10) described in the Extra Bytes record
+// ("LASF_Spec" 4), its name cut to 32 bytes, NaN its "no data" value. LAS 1.2
+// gets the same extra bytes and record: its readers skip the bytes past the
+// format's fields, as the record length tells them.
+//
 // The coordinate system: LAS 1.4 holds it as the WKT record, so a system that
 // is not WKT ("EPSG:n" that no GDAL expanded) is left out with a warning.
 // LAS 1.2 holds it as GeoTIFF keys: a system with an EPSG code gets the key
@@ -40,8 +52,6 @@ using namespace las;
 constexpr std::int64_t kBlockRecords = 32768;
 constexpr unsigned kWrittenPointsFormat14 = 6;
 constexpr unsigned kWrittenPointsFormat12 = 1;
-constexpr unsigned char kSingleReturn14 = 0x11;  // return 1 of 1, bits 0-3 and 4-7
-constexpr unsigned char kSingleReturn12 = 0x09;  // return 1 of 1, bits 0-2 and 3-5
 constexpr const char* kSystemText = "OTHER";
 constexpr const char* kSoftwareText = "orvidan-num";
 constexpr const char* kWktDescription = "OGC coordinate system WKT";
@@ -50,6 +60,48 @@ constexpr unsigned kModelTypeGeoKey = 1024;
 constexpr unsigned kModelTypeProjected = 1;
 constexpr unsigned kModelTypeGeographic = 2;
 constexpr std::size_t kShownCrsCharacters = 80;
+
+constexpr const char* kExtraBytesDescription = "Extra Bytes Record";
+
+// Where the attributes of the table go: the standard fields it has (-1 for
+// none), and the attributes written as extra bytes.
+struct AttributePlaces {
+  int intensity = -1;
+  int returnNumber = -1;
+  int classification = -1;
+  int gpsTime = -1;
+  std::vector<std::size_t> extra;
+};
+
+AttributePlaces placesOf(const std::vector<std::string>& names) {
+  AttributePlaces places;
+  for (std::size_t a = 0; a < names.size(); ++a) {
+    const std::string& name = names[a];
+    const int at = static_cast<int>(a);
+    if (name == "z") continue;
+    if (name == "intensity") {
+      places.intensity = at;
+    } else if (name == "return_number") {
+      places.returnNumber = at;
+    } else if (name == "classification") {
+      places.classification = at;
+    } else if (name == "gps_time") {
+      places.gpsTime = at;
+    } else {
+      places.extra.push_back(a);
+    }
+  }
+  return places;
+}
+
+// `value` rounded to a whole number and held to [least, greatest]; NaN gives 0.
+unsigned fieldValue(double value, unsigned least, unsigned greatest) {
+  if (std::isnan(value)) return 0;
+  const double whole = std::nearbyint(value);
+  if (whole <= least) return least;
+  if (whole >= greatest) return greatest;
+  return static_cast<unsigned>(whole);
+}
 
 // One axis of the output: its values (null for a Z the table lacks), the
 // offset, and the bounds of the values the file gives back.
@@ -146,7 +198,8 @@ void storeText(unsigned char* field, const char* text, std::size_t room) {
 
 std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& options,
                                                      std::int64_t count, const Axis (&axes)[3],
-                                                     std::uint32_t vlrBytes, unsigned vlrCount) {
+                                                     std::uint32_t vlrBytes, unsigned vlrCount,
+                                                     std::size_t extraBytes) {
   const bool v14 = options.minorVersion == 4;
   const int headerSize = v14 ? kHeaderSize14 : kHeaderSize10;
   std::array<unsigned char, kHeaderSize14> h{};
@@ -161,7 +214,8 @@ std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& opti
   storeU32(h.data() + kVlrCount, vlrCount);
   const unsigned format = v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12;
   h[kPointFormat] = static_cast<unsigned char>(format);
-  storeU16(h.data() + kRecordLength, static_cast<std::uint32_t>(kRecordSizes[format]));
+  storeU16(h.data() + kRecordLength,
+           static_cast<std::uint32_t>(static_cast<std::size_t>(kRecordSizes[format]) + extraBytes));
   if (!v14) {
     storeU32(h.data() + kLegacyPointCount, static_cast<std::uint32_t>(count));
     storeU32(h.data() + kLegacyPointsByReturn, static_cast<std::uint32_t>(count));
@@ -179,14 +233,15 @@ std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& opti
   return h;
 }
 
-// Appends a record of "LASF_Projection" with `size` bytes of data, zeroed,
-// and returns where its data begins.
+// Appends a record of `user` ("LASF_Projection" unless given) with `size`
+// bytes of data, zeroed, and returns where its data begins.
 unsigned char* appendRecord(std::vector<unsigned char>& records, unsigned id,
-                            const char* description, std::size_t size) {
+                            const char* description, std::size_t size,
+                            const char* user = kProjectionUser) {
   const std::size_t start = records.size();
   records.resize(start + kVlrHeaderSize + size, 0);
   unsigned char* record = records.data() + start;
-  storeText(record + kVlrUserId, kProjectionUser, kVlrUserIdSize);
+  storeText(record + kVlrUserId, user, kVlrUserIdSize);
   storeU16(record + kVlrRecordId, id);
   storeU16(record + kVlrLength, static_cast<std::uint32_t>(size));
   storeText(record + kVlrDescription, description, kTextFieldSize);
@@ -247,13 +302,48 @@ std::vector<unsigned char> crsRecords(const std::string& crs, bool v14, unsigned
   return records;
 }
 
+// The Extra Bytes record: one descriptor a double attribute, NaN its "no
+// data" value. Names longer than the field are cut, with one warning.
+void appendExtraBytesRecord(std::vector<unsigned char>& records,
+                            const std::vector<std::string>& names,
+                            const std::vector<std::size_t>& extra) {
+  unsigned char* data =
+      appendRecord(records, kExtraBytesRecordId, kExtraBytesDescription,
+                   kExtraBytesDescriptorSize * extra.size(), kSpecUser);
+  std::string cut;
+  for (const std::size_t a : extra) {
+    const std::string& name = names[a];
+    data[kExtraBytesType] = static_cast<unsigned char>(kExtraBytesDouble);
+    data[kExtraBytesOptions] = static_cast<unsigned char>(kExtraBytesNoDataBit);
+    storeText(data + kExtraBytesName, name.c_str(), kExtraBytesNameSize);
+    storeF64(data + kExtraBytesNoData, std::numeric_limits<double>::quiet_NaN());
+    if (name.size() > kExtraBytesNameSize) {
+      cut.append(cut.empty() ? "" : ", ").append(name);
+    }
+    data += kExtraBytesDescriptorSize;
+  }
+  if (!cut.empty()) {
+    reportWarning("LAS uchova jmena atributu nejvyse o 32 znacich; zkracena jsou: %s",
+                  cut.c_str());
+  }
+}
+
 bool writeBytes(ByteSink& sink, const unsigned char* bytes, std::size_t size) {
   return sink.write(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
-bool writePoints(ByteSink& sink, const Axis (&axes)[3], std::int64_t count, double scale,
-                 int format, unsigned char returns) {
-  const std::int64_t recordLength = kRecordSizes[format];
+bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
+                 const AttributePlaces& places, double scale, bool v14) {
+  const auto count = static_cast<std::int64_t>(table.xs.size());
+  const int format = v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12;
+  const std::int64_t standardLength = kRecordSizes[format];
+  const std::int64_t recordLength =
+      standardLength + 8 * static_cast<std::int64_t>(places.extra.size());
+  const unsigned lastReturn = v14 ? 15 : 7;
+  const int returnsShift = v14 ? 4 : 3;
+  const auto valueOf = [&](int attribute, std::int64_t i) {
+    return table.values[static_cast<std::size_t>(attribute)][static_cast<std::size_t>(i)];
+  };
   HeapArray<unsigned char> block;
   if (!block.allocate(kBlockRecords * recordLength)) {
     reportError("nedostatek pameti pro zapis bodu LAS");
@@ -269,7 +359,29 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], std::int64_t count, doub
             axes[a].values == nullptr ? 0 : recordOf(axes[a].values[first + i], axes[a], scale);
         storeU32(record + 4 * a, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
       }
-      record[kPointReturns] = returns;
+      const std::int64_t point = first + i;
+      unsigned returnNumber = 1;
+      if (places.returnNumber >= 0) {
+        returnNumber = fieldValue(valueOf(places.returnNumber, point), 0, lastReturn);
+      }
+      record[kPointReturns] = static_cast<unsigned char>(
+          returnNumber | std::max(returnNumber, 1u) << returnsShift);
+      if (places.intensity >= 0) {
+        storeU16(record + kPointIntensity, fieldValue(valueOf(places.intensity, point), 0, 65535));
+      }
+      if (places.classification >= 0) {
+        const unsigned classification =
+            fieldValue(valueOf(places.classification, point), 0, v14 ? 255 : 31);
+        record[v14 ? kClassification : kLegacyClassification] =
+            static_cast<unsigned char>(classification);
+      }
+      if (places.gpsTime >= 0) {
+        storeF64(record + (v14 ? kGpsTime : kLegacyGpsTime), valueOf(places.gpsTime, point));
+      }
+      for (std::size_t e = 0; e < places.extra.size(); ++e) {
+        storeF64(record + standardLength + 8 * static_cast<std::int64_t>(e),
+                 table.values[places.extra[e]][static_cast<std::size_t>(point)]);
+      }
     }
     if (!writeBytes(sink, block.data(), static_cast<std::size_t>(records * recordLength))) {
       return false;
@@ -319,17 +431,27 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
     return false;
   }
   const bool v14 = options.minorVersion == 4;
-  unsigned vlrCount = 0;
-  const std::vector<unsigned char> vlr = crsRecords(wkt, v14, vlrCount);
-  const auto header =
-      headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()), vlrCount);
-  if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
-  if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;
-  if (!writePoints(sink, axes, count, options.scale,
-                   v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12,
-                   v14 ? kSingleReturn14 : kSingleReturn12)) {
+  const AttributePlaces places = placesOf(table.info.attributes);
+  // A record length and a record's data length are 16-bit.
+  const std::size_t mostExtra =
+      std::min((65535 - static_cast<std::size_t>(kRecordSizes[kWrittenPointsFormat12])) / 8,
+               65535 / kExtraBytesDescriptorSize);
+  if (places.extra.size() > mostExtra) {
+    reportError("LAS pojme nejvyse %zu dalsich atributu, tabulka jich ma %zu", mostExtra,
+                places.extra.size());
     return false;
   }
+  unsigned vlrCount = 0;
+  std::vector<unsigned char> vlr = crsRecords(wkt, v14, vlrCount);
+  if (!places.extra.empty()) {
+    appendExtraBytesRecord(vlr, table.info.attributes, places.extra);
+    ++vlrCount;
+  }
+  const auto header = headerBlock(options, count, axes, static_cast<std::uint32_t>(vlr.size()),
+                                  vlrCount, 8 * places.extra.size());
+  if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
+  if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;
+  if (!writePoints(sink, axes, table, places, options.scale, v14)) return false;
   rounded = std::count(inexact.begin(), inexact.end(), true);
   return true;
 }
