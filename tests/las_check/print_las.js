@@ -13,8 +13,11 @@
 //   crs TEXT                       (the OGC WKT record, or nothing)
 //   geokeys ID=VALUE ...           (the GeoTIFF keys held in the directory
 //                                   itself, or nothing)
-//   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME    (one line a point; GPS
-//                                   time "-" where the format has none)
+//   extra NAME ...                 (the doubles of the Extra Bytes record,
+//                                   only where there are some)
+//   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME EXTRA...   (one line a
+//                                   point; GPS time "-" where the format has
+//                                   none; then the extra doubles)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -39,6 +42,34 @@ function projectionRecord(view, bytes, wanted) {
     at += 54 + length;
   }
   return null;
+}
+
+// The doubles (data type 10) of the Extra Bytes record ("LASF_Spec" 4), as
+// [name, place in the record] in the record's order; other types only take
+// their room.
+function extraDoubles(view, bytes, format) {
+  const headerSize = view.getUint16(94, true);
+  const vlrCount = view.getUint32(100, true);
+  const sizes = [0, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8];
+  const standard = [20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67][format];
+  let at = headerSize;
+  for (let r = 0; r < vlrCount && at + 54 <= bytes.length; ++r) {
+    const user = textOf(bytes.subarray(at + 2, at + 18));
+    const id = view.getUint16(at + 18, true);
+    const length = view.getUint16(at + 20, true);
+    if (user === 'LASF_Spec' && id === 4) {
+      const fields = [];
+      let place = standard;
+      for (let d = at + 54; d + 192 <= at + 54 + length; d += 192) {
+        const type = bytes[d + 2];
+        if (type === 10) fields.push([textOf(bytes.subarray(d + 4, d + 36)), place]);
+        place += type === 0 ? bytes[d + 3] : sizes[type];
+      }
+      return fields;
+    }
+    at += 54 + length;
+  }
+  return [];
 }
 
 // The OGC WKT record, or ''.
@@ -77,8 +108,10 @@ async function main() {
   const count = reader.getCount();
   const format = reader.getPointFormat();
   const length = reader.getPointLength();
+  const extras = extraDoubles(view, bytes, format);
   const lines = [`count ${count} format ${format} length ${length}`, `crs ${wktOf(view, bytes)}`,
     `geokeys ${geoKeysOf(view, bytes)}`];
+  if (extras.length > 0) lines.push(`extra ${extras.map((e) => e[0]).join(' ')}`);
   const point = lazPerf._malloc(length);
   for (let i = 0; i < count; ++i) {
     reader.getPoint(point);
@@ -93,7 +126,8 @@ async function main() {
     let gps = '-';
     if (modern) gps = String(record.getFloat64(22, true));
     else if (format !== 0 && format !== 2) gps = String(record.getFloat64(20, true));
-    lines.push(`${x} ${y} ${z} ${intensity} ${returnNumber} ${classification} ${gps}`);
+    const extra = extras.map((e) => ` ${record.getFloat64(e[1], true)}`).join('');
+    lines.push(`${x} ${y} ${z} ${intensity} ${returnNumber} ${classification} ${gps}${extra}`);
   }
   lazPerf._free(point);
   reader.delete();

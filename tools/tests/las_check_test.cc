@@ -33,6 +33,7 @@ struct Listing {
   int length = -1;
   std::string crs;
   std::string geoKeys;  // print_las.js only: "ID=VALUE ..."
+  std::vector<std::string> extras;  // print_las.js only: the names of the extra doubles
   std::vector<std::vector<double>> rows;  // x y z intensity return class gps (NaN: none)
 };
 
@@ -48,6 +49,11 @@ Listing parseListing(const std::string& text) {
   while (std::getline(lines, line)) {
     if (line.rfind("geokeys", 0) == 0) {
       listing.geoKeys = line.size() > 8 ? line.substr(8) : "";
+      continue;
+    }
+    if (line.rfind("extra ", 0) == 0) {
+      std::istringstream names(line.substr(6));
+      for (std::string name; names >> name;) listing.extras.push_back(name);
       continue;
     }
     std::istringstream words(line);
@@ -213,6 +219,57 @@ TEST(LasIndependent, LazPerfReadsWhatTheProjectWrites) {
         EXPECT_NEAR(decoded.rows[i][2], table.values[0][i], 1e-12) << what << " point " << i;
       }
     }
+  }
+}
+
+// The attributes of a table: the standard fields by name, rounded and held to
+// their ranges, every other attribute as an extra double that laz-perf's
+// records hold where the Extra Bytes record says and the project reads back
+// by its name (cut to 32 bytes).
+TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
+  if (!haveLazPerf()) GTEST_SKIP() << "no node or laz-perf (npm ci in " << kCheckDir << ")";
+  const ScratchDir scratch;
+  const std::string longName = "mean_" + std::string(40, 'a');
+  PointTable table;
+  SourceInfo info;
+  info.attributes = {"count", "z", "intensity", "return_number", "classification", "gps_time",
+                     "chain", longName};
+  table.begin(info);
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> rows = {
+      {3, 10.5, 100.5, 2, 7, 0.25, 0, 1.5},
+      {1, -2, 70000, 20, 300, 1e9, 1, nan},
+      {5, 0, -3, nan, 2.5, -1.5, 2, -0.125},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) table.point(1000 + static_cast<double>(i), 2000, rows[i]);
+  for (const int minor : {4, 2}) {
+    const std::string what = "LAS 1." + std::to_string(minor);
+    const std::string path = scratch.file("attributes.las");
+    std::int64_t rounded = -1;
+    ::testing::internal::CaptureStderr();
+    writeFileOf(table, minor, path, rounded);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "orvidan-num: Varovani: LAS uchova jmena atributu nejvyse o 32 znacich; zkracena "
+              "jsou: " + longName + "\n");
+    const Listing decoded = lazPerfListing(path);
+    EXPECT_EQ(decoded.length, (minor == 4 ? 30 : 28) + 3 * 8) << what;
+    EXPECT_EQ(decoded.extras, (std::vector<std::string>{"count", "chain", longName.substr(0, 32)}))
+        << what;
+    // X Y Z intensity return classification GPS time, count, chain, the long one.
+    const double most = minor == 4 ? 255 : 31;
+    const double lastReturn = minor == 4 ? 15 : 7;
+    const Listing expected{3, 0, 0, "", "", {},
+                           {{1000, 2000, 10.5, 100, 2, 7, 0.25, 3, 0, 1.5},
+                            {1001, 2000, -2, 65535, lastReturn, most, 1e9, 1, 1, nan},
+                            {1002, 2000, 0, 0, 0, 2, -1.5, 5, 2, -0.125}}};
+    expectSamePoints(expected, decoded, what);
+    const Listing back = projectListing(path);
+    expectSamePoints(decoded, back, what + " read back");
+    PointTable read;
+    ASSERT_TRUE(readLas(path.c_str(), read));
+    EXPECT_EQ(read.info.attributes,
+              (std::vector<std::string>{"z", "intensity", "return_number", "classification",
+                                        "gps_time", "count", "chain", longName.substr(0, 32)}));
   }
 }
 
