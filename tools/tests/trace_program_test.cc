@@ -3,9 +3,11 @@
 // failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,61 @@ TEST_F(TraceProgram, TheCoordinateSystemTravelsInTheSidecar) {
   EXPECT_NE(plain.err.find("odstranen soubor 'traced.num.prj' s drivejsim souradnicovym systemem"),
             std::string::npos);
   EXPECT_FALSE(orvidan::testing::fileExists(scratch.file("traced.num.prj")));
+}
+
+// The words of each line of a text target.
+std::vector<std::vector<std::string>> wordsOf(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    lines.emplace_back();
+    for (std::string word; words >> word;) lines.back().push_back(word);
+  }
+  return lines;
+}
+
+// A LAS target keeps the attributes: the centroids' count and chain (as extra
+// bytes, read back under their names) and the untraced points' own fields,
+// as the text targets of the same trace have them. Read back by a trace at
+// rd 0, where each point is a centroid of its own and keeps its values.
+TEST_F(TraceProgram, LasTargetsKeepTheAttributes) {
+  const std::string survey = std::string(ORVIDAN_SOURCE) + "/examples/survey.las";
+  for (const char* kind : {"las", "txt"}) {
+    const std::string traced = std::string("traced.") + kind;
+    const std::string left = std::string("left.") + kind;
+    ASSERT_EQ(run({"trace", survey, traced, "--rd", "5", "--cyd", "1", "--untraced", left}).status,
+              0);
+  }
+  ASSERT_EQ(run({"trace", "traced.las", "back.txt", "--rd", "0"}).status, 0);
+  ASSERT_EQ(run({"trace", "left.las", "leftback.txt", "--rd", "0"}).status, 0);
+  const auto centroids = wordsOf(readFile(scratch.file("traced.txt")));
+  const auto back = wordsOf(readFile(scratch.file("back.txt")));
+  ASSERT_EQ(back.size(), centroids.size());
+  EXPECT_EQ(back[0], (std::vector<std::string>{"x", "y", "count", "chain", "z", "intensity",
+                                               "return_number", "classification", "gps_time",
+                                               "mean_count", "mean_chain"}));
+  // The sweep at rd 0 takes the points in its own order: the values are
+  // compared as sorted lists.
+  std::vector<std::vector<std::string>> written, read;
+  for (std::size_t i = 1; i < back.size(); ++i) {
+    ASSERT_EQ(back[i].size(), 11u) << i;
+    written.push_back({centroids[i][2], centroids[i][3]});  // count, chain
+    read.push_back({back[i][9], back[i][10]});
+  }
+  const auto untraced = wordsOf(readFile(scratch.file("left.txt")));
+  const auto leftBack = wordsOf(readFile(scratch.file("leftback.txt")));
+  ASSERT_EQ(leftBack.size(), untraced.size());
+  ASSERT_GT(untraced.size(), 1u);
+  for (std::size_t i = 1; i < untraced.size(); ++i) {
+    ASSERT_EQ(leftBack[i].size(), 9u) << i;
+    // intensity, return_number, classification and gps_time, whole in the source
+    written.emplace_back(untraced[i].begin() + 3, untraced[i].end());
+    read.emplace_back(leftBack[i].begin() + 5, leftBack[i].end());
+  }
+  std::sort(written.begin(), written.end());
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, written);
 }
 
 TEST_F(TraceProgram, UntracedPointsAreListed) {
