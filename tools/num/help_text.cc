@@ -71,6 +71,8 @@ void printHelp() {
       "potrebuji sestavu s GDAL.\n"
       "Misto jmena souboru lze dat \"-\": standardni vstup nebo standardni vystup.\n"
       "Vysledny soubor vznika az po uspesnem dokonceni; pri chybe nevznikne.\n"
+      "Prubeh (krok a procenta) ukazuje jen na terminalu a jen u prace delsi nez\n"
+      "asi sekunda, nikdy do souboru nebo roury.\n"
       "Navratovy kod: 0 pri uspechu, 1 pri jakekoli chybe.\n",
       stdout);
 }

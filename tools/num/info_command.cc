@@ -81,7 +81,7 @@ int runInfo(const CommandLine& line) {
   NeighbourDistances neighbours;
   GatherRadii radii[2];
   const double cyd = line.tracing.cyd;
-  Progress progress;
+  Progress& progress = commandProgress();
   if (!measureNeighbourDistances(points, neighbours, &progress) ||
       !measureGatherRadii(points, cyd, radii[0]) ||
       (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1]))) {

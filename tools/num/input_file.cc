@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "progress.h"
+
 namespace orvidan::num {
 
 InputStatus InputFile::open(const char* path, int& errorNumber) {
@@ -48,6 +50,7 @@ InputStatus InputFile::read(char* to, std::int64_t room, std::int64_t& got, int&
     if (result > 0) {
       got = result;
       read_ += result;
+      commandProgress().updateBlock("cteni", read_, size_);
       return InputStatus::ok;
     }
     if (result == 0) return size_ >= 0 && read_ < size_ ? InputStatus::shrank : InputStatus::ok;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "progress.h"
 #include "system_calls.h"
 
 namespace orvidan::num::las {
@@ -34,6 +35,7 @@ std::int64_t LasSource::read(unsigned char* buffer, std::int64_t bytes) {
     got += now;
   }
   position_ += got;
+  commandProgress().updateBlock("cteni", position_, size_);
   return got;
 }
 

@@ -42,6 +42,7 @@
 #include "heap_array.h"
 #include "las_header.h"
 #include "messages.h"
+#include "progress.h"
 #include "shown_text.h"
 
 namespace orvidan::num {
@@ -350,8 +351,10 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
     return false;
   }
   std::memset(block.data(), 0, static_cast<std::size_t>(block.size()));
+  Progress& progress = commandProgress();
   for (std::int64_t first = 0; first < count; first += kBlockRecords) {
     const std::int64_t records = std::min(kBlockRecords, count - first);
+    progress.updateBlock("zapis", first, count);
     for (std::int64_t i = 0; i < records; ++i) {
       unsigned char* record = block.data() + i * recordLength;
       for (int a = 0; a < 3; ++a) {

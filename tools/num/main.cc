@@ -9,6 +9,7 @@
 #include "help_text.h"
 #include "messages.h"
 #include "process_guards.h"
+#include "progress.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   orvidan::guardProcess();
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
+  // The progress line of every step of the command (commandProgress()).
+  orvidan::num::Progress progress;
   int status = 1;
   try {
     status = runCommand(line);

@@ -8,9 +8,12 @@
 namespace orvidan::num {
 namespace {
 
+void (*gBeforeMessage)() = nullptr;
+
 // Prints one message line on standard error: the program name, `kind` and
 // the formatted text.
 void reportLine(const char* kind, const char* format, va_list arguments) {
+  if (gBeforeMessage != nullptr) gBeforeMessage();
   std::fprintf(stderr, "orvidan-num: %s", kind);
   std::vfprintf(stderr, format, arguments);
   std::fputc('\n', stderr);
@@ -57,6 +60,8 @@ const char* describeSystemError(int errorNumber) {
     default: return "systemova chyba";
   }
 }
+
+void setBeforeMessage(void (*hook)()) { gBeforeMessage = hook; }
 
 const char* shownName(const char* path, const char* standardName) {
   return std::strcmp(path, "-") == 0 ? standardName : path;

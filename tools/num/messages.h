@@ -21,4 +21,8 @@ const char* describeSystemError(int errorNumber);
 // ("standardni vstup" or "standardni vystup"), any other name as it is.
 const char* shownName(const char* path, const char* standardName);
 
+// Makes every message call `hook` first (nullptr: nothing), which clears a
+// progress line (progress.h) so that the message starts on a line of its own.
+void setBeforeMessage(void (*hook)());
+
 }  // namespace orvidan::num

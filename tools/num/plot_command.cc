@@ -53,7 +53,7 @@ int plotTraced(const CommandLine& line) {
     field.slots[field.count++] = PlanarPoint{table.xs[static_cast<std::size_t>(i)],
                                              table.ys[static_cast<std::size_t>(i)]};
   }
-  Progress progress;
+  Progress& progress = commandProgress();
   TracedTable traced;
   TraceKeeping keep;
   keep.labels = true;

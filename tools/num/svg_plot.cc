@@ -9,6 +9,7 @@
 #include "count_words.h"
 #include "heap_array.h"
 #include "number_text.h"
+#include "progress.h"
 
 namespace orvidan::num {
 namespace {
@@ -86,7 +87,10 @@ void writeAxes(const PlotFrame& frame, SvgWriter& svg) {
 void writeDots(const PointList& points, const PlotFrame& frame, const char* colour, double radius,
                SvgWriter& svg) {
   svg.print("<g fill=\"%s\">\n", colour);
+  Progress& progress = commandProgress();
+  std::int64_t done = 0;
   for (const PlanarPoint& point : points) {
+    progress.update("zapis obrazku", done++, points.count);
     if (!drawable(point)) continue;
     svg.print("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>\n", frame.columnOf(point.x),
               frame.rowOf(point.y), radius);

@@ -23,7 +23,7 @@ int runTrace(const CommandLine& line) {
     return 1;
   }
   if (!outputsAreNoInputs({targetPath, untracedPath}, {sourcePath})) return 1;
-  Progress progress;
+  Progress& progress = commandProgress();
   PointTable source;
   SourceChoice choice;
   choice.x = line.xColumn;
