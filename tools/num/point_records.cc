@@ -1,6 +1,7 @@
 #include "point_records.h"
 
 #include "point_record.h"
+#include "record_writer.h"
 
 namespace orvidan::num {
 
@@ -22,18 +23,11 @@ bool decodePointFile(std::string_view fileBytes, PointList& points) {
 }
 
 bool writePointFile(const PointList& points, ByteSink& sink) {
-  RecordBlock<1024> block;
-  auto handOn = [&] {
-    const bool written = sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
-                                                     static_cast<std::size_t>(block.byteCount())));
-    block.clear();
-    return written;
-  };
+  RecordWriter writer(sink);
   for (const PlanarPoint& point : points) {
-    block.add(point.x, point.y);
-    if (block.full() && !handOn()) return false;
+    if (!writer.point(point.x, point.y, {})) return false;
   }
-  return handOn();
+  return writer.finish();
 }
 
 }  // namespace orvidan::num

@@ -1,16 +1,9 @@
 #include "record_writer.h"
 
-#include "point_record.h"
-
 namespace orvidan::num {
-namespace {
 
-constexpr std::size_t kRecord = static_cast<std::size_t>(kRecordBytes);
-constexpr std::size_t kChunkRecords = 4096;
-
-}  // namespace
-
-RecordWriter::RecordWriter(ByteSink& sink) : sink_(sink), chunk_(kChunkRecords * kRecord) {}
+RecordWriter::RecordWriter(ByteSink& sink)
+    : sink_(sink), chunk_(std::make_unique<RecordBlock<kChunkRecords>>()) {}
 
 bool RecordWriter::begin(const SourceInfo& info) {
   info_ = info;
@@ -18,20 +11,20 @@ bool RecordWriter::begin(const SourceInfo& info) {
 }
 
 bool RecordWriter::point(double x, double y, std::span<const double>) {
-  encodeRecord(x, y, chunk_.data() + filled_);
-  filled_ += kRecord;
+  chunk_->add(x, y);
   ++count_;
-  return filled_ < chunk_.size() || flush();
+  return !chunk_->full() || flush();
 }
 
 bool RecordWriter::finish() { return flush(); }
 
 bool RecordWriter::flush() {
-  if (!sinkFailed_ && filled_ > 0 &&
-      !sink_.write(std::string_view(reinterpret_cast<const char*>(chunk_.data()), filled_))) {
+  if (!sinkFailed_ && !chunk_->empty() &&
+      !sink_.write(std::string_view(reinterpret_cast<const char*>(chunk_->bytes()),
+                                    static_cast<std::size_t>(chunk_->byteCount())))) {
     sinkFailed_ = true;
   }
-  filled_ = 0;
+  chunk_->clear();
   return !sinkFailed_;
 }
 

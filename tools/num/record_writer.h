@@ -6,11 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "byte_sink.h"
+#include "point_record.h"
 #include "point_stream.h"
 
 namespace orvidan::num {
@@ -33,9 +34,10 @@ class RecordWriter final : public PointConsumer {
  private:
   bool flush();
 
+  static constexpr std::int64_t kChunkRecords = 4096;
+
   ByteSink& sink_;
-  std::vector<unsigned char> chunk_;
-  std::size_t filled_ = 0;  // bytes of chunk_ in use
+  std::unique_ptr<RecordBlock<kChunkRecords>> chunk_;
   std::int64_t count_ = 0;
   SourceInfo info_;
   bool sinkFailed_ = false;

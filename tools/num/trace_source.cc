@@ -18,6 +18,7 @@
 #include "number_text.h"
 #include "point_record.h"
 #include "point_records.h"
+#include "record_writer.h"
 #include "text_import.h"
 
 namespace orvidan::num {
@@ -73,20 +74,13 @@ bool readTextTable(const char* path, const SourceChoice& choice, PointTable& tab
 
 bool writePointFileTable(const PointTable& table, ByteSink& sink, Progress& progress,
                          const char* what) {
-  RecordBlock<1024> block;
-  auto handOn = [&] {
-    const bool written = sink.write(std::string_view(reinterpret_cast<const char*>(block.bytes()),
-                                                     static_cast<std::size_t>(block.byteCount())));
-    block.clear();
-    return written;
-  };
+  RecordWriter writer(sink);
   const std::size_t n = table.xs.size();
   for (std::size_t i = 0; i < n; ++i) {
-    block.add(table.xs[i], table.ys[i]);
     progress.update(what, static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
-    if (block.full() && !handOn()) return false;
+    if (!writer.point(table.xs[i], table.ys[i], {})) return false;
   }
-  return handOn();
+  return writer.finish();
 }
 
 // A column name as a text field: quoted (with doubled quotes) when it holds
