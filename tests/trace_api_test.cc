@@ -8,17 +8,18 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
+#include "chain_fields.h"
 #include "program_run.h"
 
 namespace orvidan {
 namespace {
 
+using testing::chainField;
 using testing::Point;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -82,23 +83,6 @@ TraceOptions optionsOf(double rd, double cyd, bool labels = false, bool restarts
 }
 
 const std::vector<Point> kWorkedExample{{0, 0}, {0.5, 1}, {3, 0}, {3.5, 4}, {4, 0}};
-
-// A field of a few clusters and scattered points, the kind that makes many
-// chains and islets.
-std::vector<Point> randomField(std::uint64_t seed, int points) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<Point> field;
-  for (int i = 0; i < points; ++i) {
-    if (i % 3 == 0) {
-      field.emplace_back(100 * unit(random), 100 * unit(random));
-    } else {
-      const double cx = static_cast<double>(random() % 10) * 10;
-      field.emplace_back(cx + unit(random), 50 + 5 * unit(random));
-    }
-  }
-  return field;
-}
 
 TEST(TraceApi, RefusesBadSettingsOnBothPathsWithoutCallingTheSink) {
   const struct {
@@ -193,7 +177,7 @@ TEST(TraceApi, TellsWhySweepsEnd) {
 }
 
 TEST(TraceApi, SinkThatStopsEndsTheTrace) {
-  const std::vector<Point> field = randomField(3, 500);
+  const std::vector<Point> field = chainField(3, 500);
   const Arrays a = arraysOf(field);
   RecordingSink refusing;
   refusing.acceptBegin = false;
@@ -278,7 +262,7 @@ TEST(TraceApi, LabelsAndRestartsAgreeWithTheCentroids) {
   const double coefficients[] = {0.2, 1, 3};
   for (std::uint64_t seed = 1; seed <= 9; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    checkLabelsAndRestarts(randomField(seed, 1500), radii[seed % 3], coefficients[seed / 3 % 3]);
+    checkLabelsAndRestarts(chainField(seed, 1500), radii[seed % 3], coefficients[seed / 3 % 3]);
   }
 }
 
@@ -353,7 +337,7 @@ TEST(TraceApi, SpanPathMovePathAndProgramGiveTheSameRecordsAndFigures) {
   const double radii[] = {0.4, 1.3, 3};
   for (std::uint64_t seed = 11; seed <= 16; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::vector<Point> field = randomField(seed, 3000);
+    std::vector<Point> field = chainField(seed, 3000);
     if (seed == 16) field[17].second = kNan;  // and an ungatherable point
     const double rd = radii[seed % 3];
     const double cyd = seed % 2 == 0 ? 0.2 : 2;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "chain_fields.h"
 #include "indexed_tracer.h"
 #include "orvidan/trace.h"
 #include "reference_tracer.h"
@@ -20,33 +20,12 @@ namespace orvidan {
 namespace {
 
 using testing::FieldArrays;
+using testing::chainField;
 using testing::Point;
 using testing::sameBits;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Fields of clusters, scattered points and, in some, points that cannot be
-// gathered, anywhere in file order.
-std::vector<Point> randomField(std::uint64_t seed, int points, bool nonFinite) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<Point> field;
-  for (int i = 0; i < points; ++i) {
-    if (i % 3 == 0) {
-      field.emplace_back(100 * unit(random), 100 * unit(random));
-    } else {
-      const double cx = static_cast<double>(random() % 10) * 10;
-      field.emplace_back(cx + unit(random), 50 + 5 * unit(random));
-    }
-    if (nonFinite && random() % 97 == 0) {
-      const double bad[] = {kNan, kInf, -kInf};
-      field.emplace_back(random() % 2 ? bad[random() % 3] : 10 * unit(random),
-                         random() % 2 ? bad[random() % 3] : 10 * unit(random));
-    }
-  }
-  return field;
-}
 
 template <class TracerType>
 testing::TraceRun sweepOf(const std::vector<Point>& field, double rd, double cyd, bool whole) {
@@ -93,7 +72,7 @@ TEST(WholeField, BeginsWithTheProgramsRecordsAndTracesEveryFinitePoint) {
   const double coefficients[] = {0.2, 1, 3, 0};
   for (std::uint64_t seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    checkWholeField(randomField(seed, 1200, seed % 2 == 0), radii[seed % 4],
+    checkWholeField(chainField(seed, 1200, seed % 2 == 0), radii[seed % 4],
                     coefficients[seed / 4 % 4]);
   }
 }
