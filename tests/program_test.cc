@@ -211,7 +211,7 @@ TEST_F(OrvidanRun, RestartAtAPointThatGathersNothingReportsTheUntracedInterval) 
 // Y differences of 2e308 overflow in double but not in double-extended, where
 // times cyd they come to 2e8, well within rd: both points make one group.
 // Valgrind works out long double in double precision, so not under memcheck.
-TEST_F(OrvidanRun, DifferenceBeyondTheDoubleRangeIsGatheredAsSpecified) {
+TEST_F(OrvidanRun, DifferenceBeyondTheDoubleRangeIsGatheredInDoubleExtended) {
   if (orvidan::testing::runsUnderMemcheck(ORVIDAN_PROGRAM))
     GTEST_SKIP() << "valgrind rounds double-extended arithmetic to double";
   writePoints("in.num", {{0, 1e308}, {0, -1e308}});

@@ -227,13 +227,7 @@ bool TextParser::useHeader(std::string_view raw, std::string_view trimmed, std::
     outcome_.y = unnamedY;
     return stop(TextStatus::columns, raw, offset);
   }
-  if (x == y) {
-    outcome_.problem = ColumnProblem::sameColumn;
-    outcome_.column = x + 1;
-    return stop(TextStatus::columns, raw, offset);
-  }
-  xColumn_ = x;
-  yColumn_ = y;
+  if (!takeColumns(x, y, raw, offset)) return false;
   std::vector<std::string> attributes;
   if (columns_.keepAttributes) {
     attributeOf_.assign(names.size(), -1);
@@ -266,13 +260,7 @@ bool TextParser::useFirstPoints(std::string_view raw, std::string_view trimmed,
   }
   const int x = columns_.x.number > 0 ? columns_.x.number - 1 : 0;
   const int y = columns_.y.number > 0 ? columns_.y.number - 1 : 1;
-  if (x == y) {
-    outcome_.problem = ColumnProblem::sameColumn;
-    outcome_.column = x + 1;
-    return stop(TextStatus::columns, raw, offset);
-  }
-  xColumn_ = x;
-  yColumn_ = y;
+  if (!takeColumns(x, y, raw, offset)) return false;
   std::vector<std::string> attributes;
   if (columns_.keepAttributes) {
     FieldSplitter fields(trimmed);
@@ -288,6 +276,17 @@ bool TextParser::useFirstPoints(std::string_view raw, std::string_view trimmed,
     }
   }
   return begin(std::move(attributes)) && points(raw, trimmed, offset);
+}
+
+bool TextParser::takeColumns(int x, int y, std::string_view raw, std::int64_t offset) {
+  if (x == y) {
+    outcome_.problem = ColumnProblem::sameColumn;
+    outcome_.column = x + 1;
+    return stop(TextStatus::columns, raw, offset);
+  }
+  xColumn_ = x;
+  yColumn_ = y;
+  return true;
 }
 
 bool TextParser::begin(std::vector<std::string> attributes) {

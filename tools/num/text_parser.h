@@ -90,6 +90,8 @@ class TextParser {
   bool firstLine(std::string_view raw, std::string_view trimmed, std::int64_t offset);
   bool useHeader(std::string_view raw, std::string_view trimmed, std::int64_t offset);
   bool useFirstPoints(std::string_view raw, std::string_view trimmed, std::int64_t offset);
+  // Makes x and y (from 0) the columns of X and Y; stops when they are one.
+  bool takeColumns(int x, int y, std::string_view raw, std::int64_t offset);
   bool begin(std::vector<std::string> attributes);
   bool points(std::string_view raw, std::string_view trimmed, std::int64_t offset);
   bool quickPoint(std::string_view line, double& x, double& y) const;
