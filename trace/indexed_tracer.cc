@@ -18,14 +18,6 @@ constexpr std::int64_t kSmallGather = 16;
 
 }  // namespace
 
-std::int64_t IndexedTracer::rightGroupBegin(std::int64_t end) const {
-  if (end == 0) return 0;
-  const double x = places_[placeOfRank(end - 1)].x;
-  std::int64_t begin = end - 1;
-  while (begin > 0 && places_[placeOfRank(begin - 1)].x == x) --begin;
-  return begin;
-}
-
 bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   if (activeCount_ == 0) return false;
   if (hasNanX_ && activeBeforeNanX_ == 0) {
@@ -36,14 +28,9 @@ bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   // an active point and neither cursor can run off its end.
   while (active_[placeOfRank(leftCursor_)] == 0) ++leftCursor_;
   minIndex = placeOfRank(leftCursor_);
-  for (;;) {
-    while (rightCursor_ < rightEnd_ && active_[placeOfRank(rightCursor_)] == 0) ++rightCursor_;
-    if (rightCursor_ < rightEnd_) break;
-    rightEnd_ = rightBegin_;
-    rightBegin_ = rightGroupBegin(rightEnd_);
-    rightCursor_ = rightBegin_;
-  }
-  maxIndex = placeOfRank(rightCursor_);
+  maxIndex = placeOfRank(rightmost_.find(
+      [this](std::int64_t rank) { return places_[placeOfRank(rank)].x; },
+      [this](std::int64_t rank) { return active_[placeOfRank(rank)] != 0; }));
   return true;
 }
 
@@ -66,9 +53,9 @@ std::int64_t IndexedTracer::retireUngatherable() {
 // The last column starting at or before xLow is the first that can reach it:
 // every X of an earlier column is below the next column's start. Successive
 // gathers are close, so the previous answer is tried first.
-std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
+std::int64_t IndexedTracer::firstColumnReaching(GatherScratch& scratch, double xLow) const {
   const double* startX = columnStartX_.data();
-  std::int64_t c = lastColumn_;
+  std::int64_t c = scratch.lastColumn;
   // A chain moves by less than a column a gather, so the answer is mostly
   // the previous one or its neighbour; a restart far away is searched for.
   // Trying the neighbours before a search took the sweep of 10^7 uniform
@@ -79,7 +66,7 @@ std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
     } else if (c + 1 < columnCount_ && startX[c + 1] <= xLow) {
       ++c;
     } else {
-      lastColumn_ = c;
+      scratch.lastColumn = c;
       return c;
     }
   }
@@ -89,15 +76,20 @@ std::int64_t IndexedTracer::firstColumnReaching(double xLow) {
     c = std::upper_bound(startX, startX + columnCount_, xLow) - startX - 1;
     c = std::max<std::int64_t>(c, 0);
   }
-  lastColumn_ = c;
+  scratch.lastColumn = c;
   return c;
 }
 
 // The places of column c that can hold a Y in [yLow, yHigh]: the rows of
 // the two bounds and those between. A long row is sorted, so it is searched
-// for the bound instead of scanned whole.
+// for the bound instead of scanned whole. touchedLow and touchedHigh bound
+// the Y of every place of those rows, with a row to spare each way for the
+// rounding of rowOf(): a place in row r >= 1 lies above the start of row
+// r - 1, one in row r below the end of row r + 1. The places of a column
+// whose Y are all equal have scale 0 and that one Y.
 void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const IndexedPlace*& begin,
-                             const IndexedPlace*& end) const {
+                             const IndexedPlace*& end, double& touchedLow,
+                             double& touchedHigh) const {
   const std::uint32_t* row = rowStart_.data() + columnRowBase_[c];
   const Place* places = places_.data();
   const std::int64_t low = rowOf(c, yLow);
@@ -112,10 +104,29 @@ void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const In
     end = std::partition_point(std::max(begin, places + row[high]), end,
                                [yHigh](const Place& p) { return p.y <= yHigh; });
   }
+  const double scale = columnRowScale_[c];
+  touchedLow = columnRowLow_[c];
+  touchedHigh = columnRowLow_[c];
+  if (scale > 0.0) {
+    if (low > 0) touchedLow += static_cast<double>(low - 1) / scale;
+    touchedHigh += static_cast<double>(high + 2) / scale;
+  }
 }
 
 std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
                                    double& centroidY) {
+  const std::int64_t found = gatherIn(scratch_, nullptr, posX, posY, centroidX, centroidY);
+  if (hasNanX_) {
+    for (std::int64_t k = 0; k < found; ++k) {
+      if ((scratch_.entries[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;
+    }
+  }
+  activeCount_ -= found;
+  return found;
+}
+
+std::int64_t IndexedTracer::gatherIn(GatherScratch& scratch, const GatherBand* band, double posX,
+                                     double posY, double& centroidX, double& centroidY) {
   const double rd = rd_;
   const double cyd = cyd_;
   // Around a position that is not finite every distance is infinite or NaN.
@@ -138,12 +149,22 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
   constexpr int kBatch = 4;
   const Place* begins[kBatch];
   const Place* ends[kBatch];
+  std::uint64_t* const entries = scratch.entries;
   std::int64_t found = 0;
-  std::int64_t c = firstColumnReaching(xLow);
+  std::int64_t looked = 0;
+  std::int64_t c = firstColumnReaching(scratch, xLow);
   for (;;) {
     int batch = 0;
     for (; batch < kBatch && c < columnCount_ && columnStartX_[c] <= xHigh; ++batch, ++c) {
-      rowRange(c, yLow, yHigh, begins[batch], ends[batch]);
+      double touchedLow;
+      double touchedHigh;
+      rowRange(c, yLow, yHigh, begins[batch], ends[batch], touchedLow, touchedHigh);
+      if (band != nullptr) {
+        looked += ends[batch] - begins[batch];
+        if (!(touchedLow >= band->low) || !(touchedHigh <= band->high) || looked > band->room) {
+          return -1;
+        }
+      }
       __builtin_prefetch(begins[batch]);
       __builtin_prefetch(active_ + (begins[batch] - places_.data()));
     }
@@ -168,16 +189,16 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
         }
         // Each place is looked at once a gather, so found is below the number
         // of places looked at so far and the store stays inside the scratch.
-        gathered_[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
+        entries[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
         found += candidate & inside;
       }
     }
   }
   if (found == 0) return 0;
-  absorb(found);
+  absorb(entries, found);
   CentroidSums sums;
   for (std::int64_t k = 0; k < found; ++k) {
-    const Place& place = places_[gathered_[k] & 0xffffffffU];
+    const Place& place = places_[entries[k] & 0xffffffffU];
     sums.add(place.x, place.y);
   }
   sums.centroid(centroidX, centroidY);
@@ -187,8 +208,7 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
 // Puts the gathered places in file order, for the sums, and clears their
 // flags. Each entry holds the file index above the place, so sorting the
 // entries as integers sorts them by file index.
-void IndexedTracer::absorb(std::int64_t gathered) {
-  std::uint64_t* first = gathered_.data();
+void IndexedTracer::absorb(std::uint64_t* first, std::int64_t gathered) {
   if (gathered <= kSmallGather) {
     // Insertion: most gathers hold a few points (4.2 on average at 10^7
     // uniform points), where it took the sweep from 825 ms to 819 against
@@ -203,11 +223,14 @@ void IndexedTracer::absorb(std::int64_t gathered) {
     // A gather of a whole run of duplicates finds them already in file order.
     std::sort(first, first + gathered);
   }
-  for (std::int64_t k = 0; k < gathered; ++k) {
-    active_[first[k] & 0xffffffffU] = 0;
-    if (hasNanX_ && (first[k] >> 32) < firstNanXFileIndex_) --activeBeforeNanX_;
-  }
-  activeCount_ -= gathered;
+  for (std::int64_t k = 0; k < gathered; ++k) active_[first[k] & 0xffffffffU] = 0;
+}
+
+void IndexedTracer::resumeWith(std::int64_t absorbed, std::int64_t firstActiveRank) {
+  activeCount_ = count_ - absorbed;
+  leftCursor_ = firstActiveRank;
+  rightmost_.reset(orderedCount_,
+                   [this](std::int64_t rank) { return places_[placeOfRank(rank)].x; });
 }
 
 }  // namespace orvidan

@@ -40,6 +40,7 @@
 #include "heap_array.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
+#include "rightmost_cursor.h"
 #include "sweep.h"
 #include "worker_threads.h"
 
@@ -53,6 +54,24 @@ struct IndexedPlace {
   std::uint32_t xOrder;     // the place of the point of this rank in the X order
 };
 static_assert(sizeof(IndexedPlace) == 24);
+
+// What one gatherer keeps between its gathers: the column where the previous
+// gather started and the entries of the latest one (file index above place,
+// in file order). The tracer's own gathers use its scratch; every thread of
+// the parallel sweep has one.
+struct GatherScratch {
+  std::uint64_t* entries = nullptr;  // room for every place a gather looks at
+  std::int64_t lastColumn = 0;
+};
+
+// The band of Y a gather of the parallel sweep may touch: every place whose
+// flag it reads or writes has a Y within [low, high], and it looks at no more
+// than `room` places.
+struct GatherBand {
+  double low;
+  double high;
+  std::int64_t room;
+};
 
 class IndexedTracer {
  public:
@@ -78,13 +97,41 @@ class IndexedTracer {
   // absorbs every active point inside the ellipse and sums them in file order.
   std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY);
 
+  // The gather of the parallel sweep: as gather(), into `scratch`, but it
+  // leaves the tracer's counts of active points alone and, when `band` is
+  // given, returns -1 before reading any flag outside it (or looking at more
+  // places than its room), having changed nothing. Distinct threads may
+  // gather at once when their bands share no place.
+  std::int64_t gatherIn(GatherScratch& scratch, const GatherBand* band, double posX, double posY,
+                        double& centroidX, double& centroidY);
+
   // Clears the flag of every active point with a coordinate that is not
   // finite and returns how many; extent searches then pass them over.
   std::int64_t retireUngatherable();
 
+  // Within the parallel sweep: `absorbed` points are absorbed, the flags say
+  // which, none of rank below `firstActiveRank` is active, and the tracer's
+  // own extent search and gathers carry on from there. REQUIRES: every
+  // coordinate is finite.
+  void resumeWith(std::int64_t absorbed, std::int64_t firstActiveRank);
+  // Makes the place active again: the parallel sweep undoes with it what it
+  // did beyond the sequential sweep's end.
+  void reactivate(std::int64_t place) { active_[place] = 1; }
+
+  // The field as the parallel sweep sees it: the places of the points that
+  // have an X in (X, file index) order, and whether every coordinate is
+  // finite.
+  std::int64_t orderedCount() const { return orderedCount_; }
+  std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
+  const IndexedPlace& place(std::int64_t index) const { return places_[index]; }
+  bool allFinite() const { return allFinite_; }
+  bool active(std::int64_t index) const { return active_[index] != 0; }
+
   double x(std::int64_t index) const { return places_[index].x; }
   double y(std::int64_t index) const { return places_[index].y; }
   double rd() const { return rd_; }
+  // Half the height of a gather's candidate box (+infinity for cyd 0).
+  double boxHalfHeight() const { return boxHalfHeight_; }
   std::span<const std::int32_t> flags() const {
     return {active_, static_cast<std::size_t>(count_)};
   }
@@ -92,6 +139,14 @@ class IndexedTracer {
   // absorbed. REQUIRES: k is below what that gather returned.
   std::uint32_t gatheredFileIndex(std::int64_t k) const {
     return static_cast<std::uint32_t>(gathered_[k] >> 32);
+  }
+  // The place of the k-th point, in file order, that the latest gather()
+  // absorbed.
+  std::int64_t gatheredPlace(std::int64_t k) const { return gatheredPlace(scratch_, k); }
+  // The place of the k-th point, in file order, that the latest gather into
+  // `scratch` absorbed.
+  static std::int64_t gatheredPlace(const GatherScratch& scratch, std::int64_t k) {
+    return static_cast<std::int64_t>(scratch.entries[k] & 0xffffffffU);
   }
 
  private:
@@ -113,9 +168,6 @@ class IndexedTracer {
   // doubles exactly, infinities included, and the box's bounds are never NaN;
   // the width rd that the cut asks for plays no part in that.
   bool cutColumns(double rd);
-  std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
-  std::int64_t rightGroupBegin(std::int64_t end) const;
-  std::int64_t firstColumnReaching(double xLow);
   bool cutRows(double rd, double cyd);
   void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
@@ -138,8 +190,9 @@ class IndexedTracer {
     return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
   }
   void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
-                const IndexedPlace*& end) const;
-  void absorb(std::int64_t gathered);
+                const IndexedPlace*& end, double& touchedLow, double& touchedHigh) const;
+  std::int64_t firstColumnReaching(GatherScratch& scratch, double xLow) const;
+  void absorb(std::uint64_t* entries, std::int64_t gathered);
 
   double rd_ = 0.0;
   double cyd_ = 0.0;
@@ -151,7 +204,6 @@ class IndexedTracer {
   HeapArray<std::uint32_t> columnBegin_;  // columnCount_ + 1 places
   HeapArray<double> columnStartX_;        // the least X of each column
   std::int64_t columnCount_ = 0;
-  std::int64_t lastColumn_ = 0;           // where the previous gather started
   // Rows of column c: rowStart_[columnRowBase_[c] .. columnRowBase_[c + 1]],
   // the last entry being where the next column begins; a Y's row is found by
   // rowOf() from the column's lowest finite Y and scale.
@@ -159,7 +211,9 @@ class IndexedTracer {
   HeapArray<double> columnRowLow_;
   HeapArray<double> columnRowScale_;
   HeapArray<std::uint32_t> rowStart_;
-  HeapArray<std::uint64_t> gathered_;     // scratch of one gather: file index, place
+  HeapArray<std::uint64_t> gathered_;     // the room of scratch_
+  GatherScratch scratch_;                 // the tracer's own gathers
+  bool allFinite_ = false;                // no coordinate is infinite or NaN
   WorkerTeam* team_ = nullptr;            // the build's threads, while it runs
   int threads_ = 1;                       // their number
   // Scratch of the build's sorts: spareSize_ places and kFirstBuckets + 1
@@ -227,13 +281,10 @@ class IndexedTracer {
   bool hasNanX_ = false;
   std::uint32_t firstNanXFileIndex_ = 0;
   std::int64_t activeBeforeNanX_ = 0;
-  // Cursors into the X order: every rank before leftCursor_ is absorbed; the
-  // rightmost active point lies in the group of equal X [rightBegin_,
-  // rightEnd_), at or after rightCursor_, and every rank after it is absorbed.
+  // Cursors into the X order: every rank before leftCursor_ is absorbed;
+  // rightmost_ finds the rightmost active point.
   std::int64_t leftCursor_ = 0;
-  std::int64_t rightBegin_ = 0;
-  std::int64_t rightEnd_ = 0;
-  std::int64_t rightCursor_ = 0;
+  RightmostCursor rightmost_;
 };
 
 static_assert(Tracer<IndexedTracer>);

@@ -126,9 +126,20 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
                      gathered_.allocate(orderedCount_);
   if (built) {
     active_ = flags_.data();
-    team_->run([this](int t) {
-      std::fill(active_ + count_ * t / threads_, active_ + count_ * (t + 1) / threads_, 1);
+    scratch_ = GatherScratch{gathered_.data(), 0};
+    // Each share sets its flags and tells whether its places are finite.
+    std::atomic<bool> allFinite{true};
+    team_->run([this, &allFinite](int t) {
+      const std::int64_t first = count_ * t / threads_;
+      const std::int64_t last = count_ * (t + 1) / threads_;
+      std::fill(active_ + first, active_ + last, 1);
+      bool finite = true;
+      for (std::int64_t p = first; p < last; ++p) {
+        finite = finite && std::isfinite(places_[p].x) && std::isfinite(places_[p].y);
+      }
+      if (!finite) allFinite.store(false, std::memory_order_relaxed);
     });
+    allFinite_ = allFinite.load(std::memory_order_relaxed);
   }
   team_ = nullptr;
   if (!built) return Status::noMemory;
@@ -146,9 +157,8 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
   firstNanXFileIndex_ = hasNanX_ ? places_[orderedCount_].fileIndex : 0;
   activeBeforeNanX_ = firstNanXFileIndex_;
   leftCursor_ = 0;
-  rightEnd_ = orderedCount_;
-  rightBegin_ = rightGroupBegin(rightEnd_);
-  rightCursor_ = rightBegin_;
+  rightmost_.reset(orderedCount_,
+                   [this](std::int64_t rank) { return places_[placeOfRank(rank)].x; });
   return Status::ok;
 }
 

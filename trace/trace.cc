@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "indexed_tracer.h"
+#include "strip_sweep.h"
 #include "sweep.h"
 #include "worker_threads.h"
 
@@ -93,7 +94,13 @@ TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys
       return summary;
     }
     SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
-    const SweepOutcome outcome = sweepField(tracer, adapter, options.wholeField);
+    // The strips replay their chains through the sweep without the tracer's
+    // own gathers, whose absorbed points the labels are read from.
+    SweepOutcome outcome;
+    const bool inStrips = !options.labels && !options.wholeField &&
+                          summary.points >= kParallelFromPoints &&
+                          sweepInStrips(tracer, adapter, team, outcome);
+    if (!inStrips) outcome = sweepField(tracer, adapter, options.wholeField);
     summary.untraced = countActive(tracer.flags()) + outcome.retired;
     summary.islets = outcome.progress.islets;
     summary.intervalLeft = outcome.intervalLeft;

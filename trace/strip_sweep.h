@@ -1,0 +1,89 @@
+// The sweep on several threads, with exactly the sequential sweep's results.
+//
+// The sweep's chains (a restart and its gathers up to the empty one) start,
+// one after another, at the leftmost active point, so their order is the
+// order of their starting points' ranks in the X order, and a chain sees
+// what the chains before it absorbed near it and nothing of those after it.
+// The field is cut into horizontal strips of equal height; each strip's
+// points, in X order, are the starts its chains can take, and the rank of the
+// first still active is the strip's clock, which only grows.
+//
+// Rules (they make every chain run on exactly the state the sequential sweep
+// would give it):
+//   1. A chain of strip s may touch (read or write the flags of) only places
+//      whose Y lies in its band: the strip and nearly half of each neighbour
+//      strip. Bands of strips two apart are disjoint, so only neighbours
+//      share places, and a strip's own points are touched only by its own
+//      chains and its neighbours'. A gather that would leave the band stops
+//      before it reads anything outside.
+//   2. A strip runs its next chain only when its clock is below both
+//      neighbours' published clocks: every chain of theirs with a lower rank
+//      is done, none with a higher one can start until it publishes again,
+//      and nothing farther away reaches its band. It re-reads its own flags
+//      only then, too.
+//   3. A chain that would leave its band is undone (its gathers made
+//      nothing visible: its neighbours were waiting) and its rank becomes
+//      the cap: no chain of that rank or beyond starts any more. The chains
+//      below the cap are replayed, everything beyond it is undone, and the
+//      sequential sweep carries on from there.
+//   4. Each chain's gathers (centroid, count, absorbed places) go into its
+//      strip's log. The calling thread replays the logs in rank order through
+//      sweepField() itself, so every record, end test and statistic comes from
+//      the one sweep there is; what the strips ran beyond the sweep's end is
+//      undone from the logs once it ends.
+//
+// Threads: the calling thread replays and calls the observer; the team's
+// other threads run the strips. The team must have been made by the calling
+// thread.
+#pragma once
+
+#include <cstdint>
+
+#include "indexed_tracer.h"
+#include "sweep.h"
+#include "worker_threads.h"
+
+namespace orvidan {
+
+// What a parallel sweep went through, for the tests that force its rarer
+// paths.
+struct StripStats {
+  std::int64_t strips = 0;
+  std::int64_t wideChains = 0;   // chains run again in the wide band
+  std::int64_t interludes = 0;   // chains run alone by the indexed tracer
+  bool gaveUp = false;           // the indexed tracer finished the sweep alone
+};
+
+struct StripOptions {
+  // The number of strips; 0 chooses it from the field and the threads, and
+  // declines fields too low for enough strips. Tests give a number to run
+  // small fields in strips.
+  std::int64_t strips = 0;
+  // Called by every thread of the sweep where the order of events between
+  // threads matters, with the caller's thread number and the place: a
+  // test's way to force unlikely schedules (holding a chain half done while
+  // others try to pass it, say). Must be safe to call from any thread at once.
+  enum class Moment {
+    turn,        // a strip's turn has come; it is about to read its flags
+    gather,      // a chain is about to gather in its band
+    wideGather,  // a chain is about to gather in its wide band
+    replayWait,  // the replay waits for a chain
+  };
+  void (*jitter)(int thread, Moment moment) = nullptr;
+  // Filled in when given.
+  StripStats* stats = nullptr;
+};
+
+// Sweeps the tracer as sweepField(tracer, observer) does, on the threads of
+// `team`, and returns true with that sweep's outcome in `outcome`: the
+// observer's calls come in the same order with the same values, on the
+// calling thread, and the tracer's flags end as that sweep leaves them.
+// Returns false, having done nothing, when the field does not suit: fewer
+// than three threads, a coordinate that is not finite, cyd 0, a field too low
+// for the strips, or no memory for them. An exception from the observer
+// reaches the caller after every thread has stopped.
+// REQUIRES: the tracer was just built, every point active.
+bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& team,
+                   SweepOutcome& outcome, const StripOptions& options = {});
+
+}  // namespace orvidan
