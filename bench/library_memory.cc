@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   options.labels = mode == "labels";
   CountingSink sink;
   const orvidan::TraceSummary summary =
-      mode == "span"   ? orvidan::trace(std::as_const(field).xs(), std::as_const(field).ys(),
-                                        options, sink)
+      mode == "span"
+          ? orvidan::trace(std::as_const(field).xs(), std::as_const(field).ys(), options, sink)
       : mode == "file" ? orvidan::tracePointFile(input.file.get(), load.count, options, sink)
                        : orvidan::trace(std::move(field), options, sink);
   const long anonymous = sampler.stop();

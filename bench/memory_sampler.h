@@ -5,9 +5,9 @@
 // gives the anonymous part of it, to within what a sample can miss.
 #pragma once
 
+#include <sys/types.h>
 #include <atomic>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 
 namespace orvidan::bench {

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
              : orvidan::trace(std::move(field), options, sink);
   const double seconds = secondsSince(traceStart);
   std::printf("points %lld records %lld load %.4f s trace %.4f s\n",
-              static_cast<long long>(summary.points), static_cast<long long>(summary.records),
-              load, seconds);
+              static_cast<long long>(summary.points), static_cast<long long>(summary.records), load,
+              seconds);
   return summary.status == orvidan::Status::ok ? 0 : 1;
 }

@@ -28,7 +28,8 @@ bool reportOpen(const PointFileLoad& load) {
 // The line of a failure to have or read the field; the index is memory of
 // the load, so every other failure of the trace is reported as memory too.
 void reportFailure(Status status) {
-  std::puts(status == Status::cannotRead ? "Chyba: nelze nacist data" : "Chyba: nelze alokovat pamet");
+  std::puts(status == Status::cannotRead ? "Chyba: nelze nacist data"
+                                         : "Chyba: nelze alokovat pamet");
 }
 
 // Opens the output once the index is built and writes the records into it,

@@ -120,8 +120,8 @@ TEST_F(ParallelPointFileTrace, GivesTheTraceOfTheFieldInMemoryAtEveryThreadCount
       SCOPED_TRACE(std::to_string(threads) + " threads");
       options.threads = threads;
       CentroidList got;
-      const TraceSummary summary = tracePointFile(
-          input_.get(), static_cast<std::int64_t>(c.field.size()), options, got);
+      const TraceSummary summary =
+          tracePointFile(input_.get(), static_cast<std::int64_t>(c.field.size()), options, got);
       expectSameTrace(summary, got, wanted, want);
     }
   }

@@ -172,7 +172,9 @@ Status IndexedTracer::build(PointSource& source, double rd, double cyd, WorkerTe
 // them: a share whose counts disagree with what the previous pass found, or
 // whose point would land beyond the room its bucket keeps for the share, ends
 // the build with Status::cannotRead before anything is written out of place.
-// Every share then fills its rooms exactly, so the places hold every point.
+// Otherwise every share fills its rooms exactly, and the places hold every
+// point as the scatter read it, in buckets of the values they hold: a change
+// that keeps every count traces the file as it then was.
 Status IndexedTracer::placeInXOrder(PointSource& source) {
   const int threads = threads_;
   const std::int64_t n = count_;
@@ -194,14 +196,15 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
   };
   team_->run([&](int t) {
     Share share{0, kInfinity, -kInfinity, 0, false};
-    share.read = source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
-      if (std::isnan(x)) return;
-      ++share.ordered;
-      if (std::isfinite(x)) {
-        share.low = std::min(share.low, x);
-        share.high = std::max(share.high, x);
-      }
-    });
+    share.read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
+          if (std::isnan(x)) return;
+          ++share.ordered;
+          if (std::isfinite(x)) {
+            share.low = std::min(share.low, x);
+            share.high = std::max(share.high, x);
+          }
+        });
     shares[t] = share;
   });
   if (!everyShareRead()) return Status::cannotRead;
@@ -238,11 +241,12 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
     std::int64_t* count = cursor.data() + t * buckets;
     std::fill(count, count + buckets, 0);
     std::int64_t ordered = 0;
-    const bool read = source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
-      if (std::isnan(x)) return;
-      ++ordered;
-      ++count[bucketOf(x)];
-    });
+    const bool read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
+          if (std::isnan(x)) return;
+          ++ordered;
+          ++count[bucketOf(x)];
+        });
     shares[t].read = read && ordered == shares[t].ordered;
   });
   if (!everyShareRead()) return Status::cannotRead;
@@ -261,21 +265,21 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
     std::int64_t nan = shares[t].nanPlace;
     const std::int64_t nanEnd = nan + (shareBegin(t + 1) - shareBegin(t) - shares[t].ordered);
     bool fits = true;
-    const bool read = source.scan(t, shareBegin(t), shareBegin(t + 1),
-                                  [&](std::int64_t i, double x, double y) {
-      std::int64_t* slot = &nan;
-      const std::int64_t* slotEnd = &nanEnd;
-      if (!std::isnan(x)) {
-        const std::int64_t b = bucketOf(x);
-        slot = to + b;
-        slotEnd = end + b;
-      }
-      if (*slot == *slotEnd) {
-        fits = false;
-        return;
-      }
-      places_[(*slot)++] = Place{x, y, static_cast<std::uint32_t>(i), 0};
-    });
+    const bool read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t i, double x, double y) {
+          std::int64_t* slot = &nan;
+          const std::int64_t* slotEnd = &nanEnd;
+          if (!std::isnan(x)) {
+            const std::int64_t b = bucketOf(x);
+            slot = to + b;
+            slotEnd = end + b;
+          }
+          if (*slot == *slotEnd) {
+            fits = false;
+            return;
+          }
+          places_[(*slot)++] = Place{x, y, static_cast<std::uint32_t>(i), 0};
+        });
     shares[t].read = read && fits;
   });
   source.release();

@@ -37,7 +37,9 @@ class PointSource {
   // The field xs[i], ys[i]; `consumed`, when given, is the field they show.
   PointSource(std::span<const double> xs, std::span<const double> ys,
               PointField* consumed = nullptr)
-      : xs_(xs.data()), ys_(ys.data()), count_(static_cast<std::int64_t>(xs.size())),
+      : xs_(xs.data()),
+        ys_(ys.data()),
+        count_(static_cast<std::int64_t>(xs.size())),
         consumed_(consumed) {}
   // The first `count` records of the point file open on `fd`.
   PointSource(int fd, std::int64_t count) : fd_(fd), count_(count) {}

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "point_record.h"
-#include "system_calls.h"
 #include "expected_output.h"
 #include "fault_fields.h"
+#include "point_record.h"
 #include "program_run.h"
 #include "stdout_capture.h"
+#include "system_calls.h"
 #include "trace_field.h"
 
 namespace orvidan::testing {
@@ -81,7 +81,8 @@ ssize_t readFaulty(size_t bytes, const Read& read) {
 }
 
 ssize_t readInOrder(int fd, void* buffer, size_t bytes) {
-  return readFaulty(bytes, [&](size_t wanted) { return posixSystemCalls().read(fd, buffer, wanted); });
+  return readFaulty(bytes,
+                    [&](size_t wanted) { return posixSystemCalls().read(fd, buffer, wanted); });
 }
 
 ssize_t readAt(int fd, void* buffer, size_t bytes, off_t offset) {

@@ -117,9 +117,9 @@ int fakeClose(int fd) {
   return 0;
 }
 
-constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,    fakeFstat,   fakeLseek,
-                                               fakeRead,    refusePread, refuseWrite,
-                                               fakeClose,   fakeTruncate, fakeLock};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
+                                              fakeRead,  refusePread,  refuseWrite,
+                                              fakeClose, fakeTruncate, fakeLock};
 
 }  // namespace
 

@@ -123,9 +123,9 @@ int fakeClose(int fd) {
   return -1;
 }
 
-constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat, fakeLseek,
-                                               fakeRead,  fakePread, fakeWrite,
-                                               fakeClose, fakeTruncate, fakeLock};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
+                                              fakeRead,  fakePread,    fakeWrite,
+                                              fakeClose, fakeTruncate, fakeLock};
 
 std::string fieldFrom(const std::uint8_t* data, std::size_t size, bool row) {
   std::string bytes;
