@@ -116,7 +116,8 @@ TEST_F(ParallelPointFileTrace, GivesTheTraceOfTheFieldInMemoryAtEveryThreadCount
     CentroidList want;
     const TraceSummary wanted = trace(arrays.xs, arrays.ys, options, want);
     ASSERT_EQ(wanted.status, Status::ok);
-    for (const int threads : {1, 2, 15}) {
+    // 61 threads: more than the CPUs, shares shorter than a reader's chunk.
+    for (const int threads : {1, 2, 15, 61}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       options.threads = threads;
       CentroidList got;

@@ -9,8 +9,11 @@ namespace orvidan {
 
 bool PointSource::prepare(int readers) {
   if (fd_ < 0) return true;
-  // Each reader's chunk starts on a cache line of its own.
-  chunkRecords_ = (std::min(count_, kChunkRecords) + 3) & ~std::int64_t{3};
+  // The build's shares are no longer than count_ / readers rounded up, nor
+  // need a chunk be: the buffers never outgrow the file, at any number of
+  // readers. Each reader's chunk starts on a cache line of its own.
+  const std::int64_t longestShare = (count_ + readers - 1) / readers;
+  chunkRecords_ = (std::min(longestShare, kChunkRecords) + 3) & ~std::int64_t{3};
   return chunks_.allocate(chunkRecords_ * readers * kRecordBytes);
 }
 

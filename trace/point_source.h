@@ -4,8 +4,8 @@
 //
 // The build splits the field into shares and scans each share on a thread of
 // its own; a file source gives every reader its own buffer of kChunkRecords
-// records at most (prepare()), 64-byte aligned, into which it reads the share chunk
-// by chunk with pread at the records' offsets. A scan reports a file that
+// records at most (prepare()), 64-byte aligned, into which it reads the
+// share chunk by chunk with pread at the records' offsets. A scan reports a file that
 // cannot deliver the records it covers (a read error, or the file ended
 // early because it shrank): the build then fails with Status::cannotRead.
 // The file may also change between two scans; what the build does about
@@ -46,7 +46,9 @@ class PointSource {
 
   std::int64_t size() const { return count_; }
 
-  // Gets the buffers of `readers` readers; false when they cannot be had.
+  // Gets the buffers of `readers` readers, each a chunk of kChunkRecords
+  // records or of size() / readers rounded up, if fewer; false when they
+  // cannot be had.
   [[nodiscard]] bool prepare(int readers);
 
   // Calls visit(i, x, y) for every point i of [first, last), in order, on the
