@@ -119,8 +119,10 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   if (!input.regular) {
     const Status read = readPointField(input, field);
     input.file.close();
-    if (read != Status::ok) reportFailure(read);
-    if (read != Status::ok || field.size() == 0) return;
+    if (read != Status::ok) {
+      reportFailure(read);
+      return;
+    }
   }
   if (input.load.count == 0) return;
 

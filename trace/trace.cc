@@ -1,4 +1,5 @@
-// orvidan::trace over the indexed tracer and the sweep's rules.
+// orvidan::trace and orvidan::tracePointFile over the indexed tracer and the
+// sweep's rules.
 #include "orvidan/trace.h"
 #include "orvidan/trace_point_file.h"
 
