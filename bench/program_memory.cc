@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "program_memory: %s failed\n", argv[2]);
     return 1;
   }
-  std::printf("peak %.1f bytes a point, anonymous %.1f\n",
-              static_cast<double>(usage.ru_maxrss) * 1024.0 / points,
-              static_cast<double>(anonymous) / points);
+  std::printf("peak %.1f bytes a point, ", static_cast<double>(usage.ru_maxrss) * 1024.0 / points);
+  if (anonymous > 0) {
+    std::printf("anonymous %.1f\n", static_cast<double>(anonymous) / points);
+  } else {
+    std::printf("anonymous not sampled (the run ended first)\n");
+  }
   return 0;
 }
