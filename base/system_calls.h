@@ -14,6 +14,7 @@ struct SystemCalls {
   int (*fstat)(int fd, struct stat* status);
   off_t (*lseek)(int fd, off_t offset, int whence);
   ssize_t (*read)(int fd, void* buffer, size_t bytes);
+  ssize_t (*pread)(int fd, void* buffer, size_t bytes, off_t offset);
   ssize_t (*write)(int fd, const void* buffer, size_t bytes);
   int (*close)(int fd);
   int (*ftruncate)(int fd, off_t length);

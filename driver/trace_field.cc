@@ -6,23 +6,30 @@
 #include "heap_array.h"
 #include "load_point_field.h"
 #include "orvidan/trace.h"
+#include "orvidan/trace_point_file.h"
 #include "point_file_writer.h"
+#include "system_calls.h"
 
 namespace orvidan {
 namespace {
 
-// The loader's lines: its size and count, and its failure if any. Returns
-// true when there is a field to trace.
-bool reportLoad(const PointFileLoad& load) {
+// The loader's lines: the file's size and count, or that it cannot be
+// opened. Returns true when the file was opened.
+bool reportOpen(const PointFileLoad& load) {
   if (load.status == Status::cannotOpen) {
     std::puts("Chyba: soubor nelze otevrit");
     return false;
   }
   std::printf("Velikost souboru: %li bytu\n", static_cast<long>(load.size));
   std::printf("Pocet bodu: %li\n\n", static_cast<long>(load.count));
-  if (load.status == Status::noMemory) std::puts("Chyba: nelze alokovat pamet");
-  if (load.status == Status::cannotRead) std::puts("Chyba: nelze nacist data");
-  return load.status == Status::ok && load.count > 0;
+  return true;
+}
+
+// The line of a failure to have or read the field; the index is memory of
+// the load, so every other failure of the trace is reported as memory too.
+void reportFailure(Status status) {
+  std::puts(status == Status::cannotRead ? "Chyba: nelze nacist data"
+                                         : "Chyba: nelze alokovat pamet");
 }
 
 // Opens the output once the index is built and writes the records into it,
@@ -31,15 +38,22 @@ bool reportLoad(const PointFileLoad& load) {
 // run must then report what it would have reported had that very record's
 // write failed at once: the sweep stopped there, its absorbed points and
 // islets as at that record. Its ring and the writer's buffer are on the heap:
-// the program runs in a small stack.
+// the program runs in a small stack. The input, still open while the index
+// was read from it, is closed before the output is created, which may be the
+// same file by another name.
 class OutputRecorder final : public CentroidSink {
  public:
-  OutputRecorder(const char* fic, const char* foc) : fic_(fic), foc_(foc) {}
+  OutputRecorder(const char* fic, const char* foc, FileDescriptor& input)
+      : fic_(fic), foc_(foc), input_(input) {}
 
-  // Takes the memory of the ring and of the writer's buffer.
-  [[nodiscard]] bool allocate() { return progressAt_.allocate(kRing) && writer_.allocate(); }
-
+  // Closes the input, takes the memory of the ring and of the writer's
+  // buffer (a failure is reported as the load's), and creates the output.
   bool begin(const TraceStart& start) override {
+    input_.close();
+    if (!progressAt_.allocate(kRing) || !writer_.allocate()) {
+      std::puts("Chyba: nelze alokovat pamet");
+      return false;
+    }
     std::printf("Data ze souboru %s nactena\n", fic_);
     if (writer_.create(foc_) != Status::ok) {
       std::printf("Chyba: nelze vytvorit soubor %s\n", foc_);
@@ -85,6 +99,7 @@ class OutputRecorder final : public CentroidSink {
 
   const char* fic_;
   const char* foc_;
+  FileDescriptor& input_;
   PointFileWriter writer_;
   HeapArray<Progress> progressAt_;
   std::int64_t recordsMade_ = 0;
@@ -94,25 +109,33 @@ class OutputRecorder final : public CentroidSink {
 
 }  // namespace
 
+// A regular input is read straight into the index, pass after pass, and
+// never held as a field; any other (a pipe) is loaded whole first. Either way
+// the run prints what a whole load followed by the trace would.
 void traceField(const char* fic, const char* foc, double rd, double cyd) {
+  PointFileInput input = openPointFile(fic);
+  if (!reportOpen(input.load)) return;
   PointField field;
-  const PointFileLoad load = loadPointField(fic, field);
-  if (!reportLoad(load)) return;
-
-  OutputRecorder recorder(fic, foc);
-  if (!recorder.allocate()) {
-    std::puts("Chyba: nelze alokovat pamet");
-    return;
+  if (!input.regular) {
+    const Status read = readPointField(input, field);
+    input.file.close();
+    if (read != Status::ok) {
+      reportFailure(read);
+      return;
+    }
   }
+  if (input.load.count == 0) return;
+
+  OutputRecorder recorder(fic, foc, input.file);
   TraceOptions options;
   options.rd = rd;
   options.cyd = cyd;
   options.threads = 0;  // every CPU the process may run on
-  const TraceSummary summary = trace(std::move(field), options, recorder);
-  // The index is memory of the load: when it cannot be had the run ends like
-  // a load that could not have its arrays.
+  const TraceSummary summary =
+      input.regular ? tracePointFile(input.file.get(), input.load.count, options, recorder)
+                    : trace(std::move(field), options, recorder);
   if (summary.status != Status::ok) {
-    std::puts("Chyba: nelze alokovat pamet");
+    reportFailure(summary.status);
     return;
   }
   if (!recorder.created()) return;

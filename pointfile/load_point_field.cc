@@ -56,38 +56,49 @@ bool readRecords(int fd, HeapArray<unsigned char>& chunk, PointField& field) {
 
 }  // namespace
 
-PointFileLoad loadPointField(const char* fileName, PointField& field) {
-  field.reset();
-  PointFileLoad load;
+PointFileInput openPointFile(const char* fileName) {
+  PointFileInput input;
   const SystemCalls& sys = systemCalls();
-  FileDescriptor file(
-      retryInterrupted([&] { return sys.open(fileName, O_RDONLY | O_CLOEXEC, 0); }));
+  input.file =
+      FileDescriptor(retryInterrupted([&] { return sys.open(fileName, O_RDONLY | O_CLOEXEC, 0); }));
   struct stat status {};
+  const bool known = input.file.isOpen() && sys.fstat(input.file.get(), &status) == 0;
   // open() succeeds on a directory, whose "size" is meaningless: refuse it
   // like a file that cannot be opened.
-  if (!file.isOpen() || (sys.fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode))) {
-    load.status = Status::cannotOpen;
-    return load;
+  if (!input.file.isOpen() || (known && S_ISDIR(status.st_mode))) {
+    input.file.close();
+    input.load.status = Status::cannotOpen;
+    return input;
   }
+  input.load.size = sys.lseek(input.file.get(), 0, SEEK_END);
+  input.load.count = input.load.size / kRecordBytes;
+  input.regular = known && S_ISREG(status.st_mode) && input.load.size >= 0;
+  return input;
+}
 
-  load.size = sys.lseek(file.get(), 0, SEEK_END);
-  load.count = load.size / kRecordBytes;
-
+Status readPointField(PointFileInput& input, PointField& field) {
+  field.reset();
+  const std::int64_t count = input.load.count;
   HeapArray<unsigned char> chunk;
-  const Status fieldStatus = field.allocate(load.count);
-  const bool chunkOk = chunk.allocate(std::min(load.count, kChunkRecords) * kRecordBytes);
+  const Status fieldStatus = field.allocate(count);
+  const bool chunkOk = chunk.allocate(std::min(count, kChunkRecords) * kRecordBytes);
   if (fieldStatus != Status::ok || !chunkOk) {
     field.reset();
-    load.status = Status::noMemory;
-    return load;
+    return Status::noMemory;
   }
-
-  sys.lseek(file.get(), 0, SEEK_SET);
-  if (!readRecords(file.get(), chunk, field)) {
+  systemCalls().lseek(input.file.get(), 0, SEEK_SET);
+  if (!readRecords(input.file.get(), chunk, field)) {
     field.reset();
-    load.status = Status::cannotRead;
+    return Status::cannotRead;
   }
-  return load;
+  return Status::ok;
+}
+
+PointFileLoad loadPointField(const char* fileName, PointField& field) {
+  field.reset();
+  PointFileInput input = openPointFile(fileName);
+  if (input.load.status == Status::ok) input.load.status = readPointField(input, field);
+  return input.load;
 }
 
 }  // namespace orvidan

@@ -40,6 +40,7 @@
 #include "heap_array.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
+#include "point_source.h"
 #include "rightmost_cursor.h"
 #include "sweep.h"
 #include "worker_threads.h"
@@ -89,6 +90,10 @@ class IndexedTracer {
   // negative.
   Status build(std::span<const double> xs, std::span<const double> ys, double rd, double cyd,
                PointField* consumed = nullptr, WorkerTeam* team = nullptr);
+  // As above, reading the field from `source` (released once its points are
+  // in the index), with Status::cannotRead when a file source cannot deliver
+  // its records or they change between the build's passes over it.
+  Status build(PointSource& source, double rd, double cyd, WorkerTeam* team = nullptr);
 
   // As findExtent of trace/extent.h.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
@@ -160,7 +165,7 @@ class IndexedTracer {
 
   using Place = IndexedPlace;
 
-  bool placeInXOrder(const double* xs, const double* ys, PointField* consumed);
+  Status placeInXOrder(PointSource& source);
   // Columns only bound the cost: every X of a column lies below the next
   // column's first X (a cut needs a strictly greater X), so the columns
   // holding the X of [xLow, xHigh] run from the last one starting at or before

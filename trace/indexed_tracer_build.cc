@@ -10,6 +10,7 @@
 
 #include "extended.h"
 #include "order_key.h"
+#include "point_source.h"
 #include "worker_threads.h"
 
 namespace orvidan {
@@ -110,9 +111,14 @@ bool byY(const Place& a, const Place& b) {
 
 Status IndexedTracer::build(std::span<const double> xs, std::span<const double> ys, double rd,
                             double cyd, PointField* consumed, WorkerTeam* team) {
+  PointSource source(xs, ys, consumed);
+  return build(source, rd, cyd, team);
+}
+
+Status IndexedTracer::build(PointSource& source, double rd, double cyd, WorkerTeam* team) {
   rd_ = rd;
   cyd_ = cyd;
-  count_ = static_cast<std::int64_t>(xs.size());
+  count_ = source.size();
   if (count_ >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
     return Status::tooManyPoints;
   }
@@ -121,9 +127,9 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
   threads_ = team_->size();
   // The flags come only after the places are sorted, which keeps the build's
   // peak at 40 bytes a point when the field is consumed.
-  const bool built = placeInXOrder(xs.data(), ys.data(), consumed) && cutColumns(rd) &&
-                     cutRows(rd, cyd) && flags_.allocate(count_) &&
-                     gathered_.allocate(orderedCount_);
+  const Status placed = placeInXOrder(source);
+  const bool built = placed == Status::ok && cutColumns(rd) && cutRows(rd, cyd) &&
+                     flags_.allocate(count_) && gathered_.allocate(orderedCount_);
   if (built) {
     active_ = flags_.data();
     scratch_ = GatherScratch{gathered_.data(), 0};
@@ -142,6 +148,7 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
     allFinite_ = allFinite.load(std::memory_order_relaxed);
   }
   team_ = nullptr;
+  if (placed != Status::ok) return placed;
   if (!built) return Status::noMemory;
 
   // The candidate box's half sides (see boxHalfWidth_ in the header).
@@ -163,16 +170,22 @@ Status IndexedTracer::build(std::span<const double> xs, std::span<const double> 
 }
 
 // Copies the points into places_, those with an X in (X, file index) order
-// and those with a NaN X after them in file order, and resets the field the
-// coordinates came from when it is consumed. A counting pass spreads the
-// points over at most kFirstBuckets buckets of X, few enough for the
-// scattered writes to stream through the cache; each bucket is then sorted
-// on its own. Every thread counts and then scatters its own share of the
-// file, and the shares' counts are laid end to end in file order inside each
-// bucket, so the buckets hold what one thread would have put there; the
-// sorts order them by a total order. The index is thus the same at every
-// thread count.
-bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField* consumed) {
+// and those with a NaN X after them in file order, and releases the source
+// once they are there. A counting pass spreads the points over at most
+// kFirstBuckets buckets of X, few enough for the scattered writes to stream
+// through the cache; each bucket is then sorted on its own. Every thread
+// scans, counts and then scatters its own share of the field, and the
+// shares' counts are laid end to end in file order inside each bucket, so the
+// buckets hold what one thread would have put there; the sorts order them by
+// a total order. The index is thus the same at every thread count.
+// A file source is read once for every pass, and the file may change between
+// them: a share whose counts disagree with what the previous pass found, or
+// whose point would land beyond the room its bucket keeps for the share, ends
+// the build with Status::cannotRead before anything is written out of place.
+// Otherwise every share fills its rooms exactly, and the places hold every
+// point as the scatter read it, in buckets of the values they hold: a change
+// that keeps every count traces the file as it then was.
+Status IndexedTracer::placeInXOrder(PointSource& source) {
   const int threads = threads_;
   const std::int64_t n = count_;
   auto shareBegin = [n, threads](int t) { return n * t / threads; };
@@ -181,21 +194,30 @@ bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField
     double low;            // their least and greatest finite X
     double high;
     std::int64_t nanPlace;  // where the share's first NaN X goes
+    bool read;              // the pass delivered the share and agreed with the last
   };
   HeapArray<Share> shares;
-  if (!shares.allocate(threads)) return false;
-  team_->run([&](int t) {
-    Share share{0, kInfinity, -kInfinity, 0};
-    for (std::int64_t i = shareBegin(t); i < shareBegin(t + 1); ++i) {
-      if (std::isnan(xs[i])) continue;
-      ++share.ordered;
-      if (std::isfinite(xs[i])) {
-        share.low = std::min(share.low, xs[i]);
-        share.high = std::max(share.high, xs[i]);
-      }
+  if (!shares.allocate(threads) || !source.prepare(threads)) return Status::noMemory;
+  auto everyShareRead = [&] {
+    for (int t = 0; t < threads; ++t) {
+      if (!shares[t].read) return false;
     }
+    return true;
+  };
+  team_->run([&](int t) {
+    Share share{0, kInfinity, -kInfinity, 0, false};
+    share.read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
+          if (std::isnan(x)) return;
+          ++share.ordered;
+          if (std::isfinite(x)) {
+            share.low = std::min(share.low, x);
+            share.high = std::max(share.high, x);
+          }
+        });
     shares[t] = share;
   });
+  if (!everyShareRead()) return Status::cannotRead;
   orderedCount_ = 0;
   double low = kInfinity;
   double high = -kInfinity;
@@ -217,35 +239,61 @@ bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField
     return at < static_cast<double>(buckets - 1) ? static_cast<std::int64_t>(at) : buckets - 1;
   };
   // cursor[t * buckets + b]: first the count of share t in bucket b, then
-  // where its next point of that bucket goes.
+  // where its next point of that bucket goes; roomEnd the end of that room.
   HeapArray<std::int64_t> cursor;
+  HeapArray<std::int64_t> roomEnd;
   HeapArray<std::int64_t> bucketStart;
-  if (!cursor.allocate(threads * buckets) || !bucketStart.allocate(buckets + 1) ||
-      !places_.allocate(count_)) {
-    return false;
+  if (!cursor.allocate(threads * buckets) || !roomEnd.allocate(threads * buckets) ||
+      !bucketStart.allocate(buckets + 1) || !places_.allocate(count_)) {
+    return Status::noMemory;
   }
   team_->run([&](int t) {
     std::int64_t* count = cursor.data() + t * buckets;
     std::fill(count, count + buckets, 0);
-    for (std::int64_t i = shareBegin(t); i < shareBegin(t + 1); ++i) {
-      if (!std::isnan(xs[i])) ++count[bucketOf(xs[i])];
-    }
+    std::int64_t ordered = 0;
+    const bool read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t, double x, double) {
+          if (std::isnan(x)) return;
+          ++ordered;
+          ++count[bucketOf(x)];
+        });
+    shares[t].read = read && ordered == shares[t].ordered;
   });
+  if (!everyShareRead()) return Status::cannotRead;
   std::int64_t next = 0;
   for (std::int64_t b = 0; b < buckets; ++b) {
     bucketStart[b] = next;
-    for (int t = 0; t < threads; ++t) next += std::exchange(cursor[t * buckets + b], next);
+    for (int t = 0; t < threads; ++t) {
+      next += std::exchange(cursor[t * buckets + b], next);
+      roomEnd[t * buckets + b] = next;
+    }
   }
   bucketStart[buckets] = next;
   team_->run([&](int t) {
     std::int64_t* to = cursor.data() + t * buckets;
+    const std::int64_t* end = roomEnd.data() + t * buckets;
     std::int64_t nan = shares[t].nanPlace;
-    for (std::int64_t i = shareBegin(t); i < shareBegin(t + 1); ++i) {
-      const Place place{xs[i], ys[i], static_cast<std::uint32_t>(i), 0};
-      places_[std::isnan(xs[i]) ? nan++ : to[bucketOf(xs[i])]++] = place;
-    }
+    const std::int64_t nanEnd = nan + (shareBegin(t + 1) - shareBegin(t) - shares[t].ordered);
+    bool fits = true;
+    const bool read =
+        source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t i, double x, double y) {
+          std::int64_t* slot = &nan;
+          const std::int64_t* slotEnd = &nanEnd;
+          if (!std::isnan(x)) {
+            const std::int64_t b = bucketOf(x);
+            slot = to + b;
+            slotEnd = end + b;
+          }
+          if (*slot == *slotEnd) {
+            fits = false;
+            return;
+          }
+          places_[(*slot)++] = Place{x, y, static_cast<std::uint32_t>(i), 0};
+        });
+    shares[t].read = read && fits;
   });
-  if (consumed != nullptr) consumed->reset();
+  source.release();
+  if (!everyShareRead()) return Status::cannotRead;
 
   std::int64_t largest = 0;
   for (std::int64_t b = 0; b < buckets; ++b) {
@@ -261,7 +309,7 @@ bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField
                      : 1;
   if (!spare_.allocate(sortThreads_ * spareSize_) ||
       !spareCounts_.allocate(sortThreads_ * (kFirstBuckets + 1))) {
-    return false;
+    return Status::noMemory;
   }
   std::atomic<std::int64_t> nextBucket{0};
   team_->run([&](int t) {
@@ -273,7 +321,7 @@ bool IndexedTracer::placeInXOrder(const double* xs, const double* ys, PointField
                  spareSize_, counts);
     }
   });
-  return true;
+  return Status::ok;
 }
 
 // A column starts at the first place whose X lies beyond rd of the column's

@@ -1,11 +1,14 @@
-// orvidan::trace over the indexed tracer and the sweep's rules.
+// orvidan::trace and orvidan::tracePointFile over the indexed tracer and the
+// sweep's rules.
 #include "orvidan/trace.h"
+#include "orvidan/trace_point_file.h"
 
 #include <cmath>
 #include <new>
 #include <utility>
 
 #include "indexed_tracer.h"
+#include "point_source.h"
 #include "strip_sweep.h"
 #include "sweep.h"
 #include "worker_threads.h"
@@ -78,17 +81,16 @@ Status checkSettings(const TraceOptions& options) {
   return Status::ok;
 }
 
-// Builds the index of xs, ys (consuming `field` when given) and sweeps it.
-TraceSummary traceChecked(std::span<const double> xs, std::span<const double> ys, PointField* field,
-                          const TraceOptions& options, CentroidSink& sink) {
+// Builds the index of the source's points and sweeps it.
+TraceSummary traceChecked(PointSource& source, const TraceOptions& options, CentroidSink& sink) {
   TraceSummary summary;
-  summary.points = static_cast<std::int64_t>(xs.size());
+  summary.points = source.size();
   if (summary.points == 0) return summary;
   try {
-    if (options.labels) summary.labels.assign(xs.size(), -1);
+    if (options.labels) summary.labels.assign(static_cast<std::size_t>(summary.points), -1);
     IndexedTracer tracer;
     WorkerTeam team(buildThreads(options, summary.points));
-    summary.status = tracer.build(xs, ys, options.rd, options.cyd, field, &team);
+    summary.status = tracer.build(source, options.rd, options.cyd, &team);
     if (summary.status != Status::ok) {
       summary.labels.clear();
       return summary;
@@ -143,7 +145,8 @@ TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
   }
   summary.status = checkSettings(options);
   if (summary.status != Status::ok) return summary;
-  return traceChecked(xs, ys, nullptr, options, sink);
+  PointSource source(xs, ys);
+  return traceChecked(source, options, sink);
 }
 
 TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink) {
@@ -153,9 +156,18 @@ TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink
   summary.points = taken.size();
   summary.status = checkSettings(options);
   if (summary.status != Status::ok) return summary;
-  const std::span<const double> xs = std::as_const(taken).xs();
-  const std::span<const double> ys = std::as_const(taken).ys();
-  return traceChecked(xs, ys, &taken, options, sink);
+  PointSource source(std::as_const(taken).xs(), std::as_const(taken).ys(), &taken);
+  return traceChecked(source, options, sink);
+}
+
+TraceSummary tracePointFile(int fd, std::int64_t points, const TraceOptions& options,
+                            CentroidSink& sink) {
+  TraceSummary summary;
+  summary.points = points;
+  summary.status = checkSettings(options);
+  if (summary.status != Status::ok) return summary;
+  PointSource source(fd, points);
+  return traceChecked(source, options, sink);
 }
 
 }  // namespace orvidan

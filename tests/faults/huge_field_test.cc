@@ -1,8 +1,8 @@
 // A field of more than 2^31 bytes, 134217729 points, traced end to end. The
 // file is sparse, so it reads as zeros: every point lies at (0, 0), the first
 // gather absorbs them all and the one record is the centroid (0, 0). The size
-// and the count need all 64 bits of their lines. Needs about 5.5 GB of memory
-// and 20 to 25 seconds optimised (minutes under the sanitizers); registered
+// and the count need all 64 bits of their lines. Needs about 4.7 GB of memory
+// and 5 seconds optimised (minutes under the sanitizers); registered
 // under the CTest label "huge", which the test workflows and the memcheck run
 // leave out and the "huge" test preset runs alone.
 #include <fcntl.h>

@@ -1,21 +1,25 @@
 // Faults that no whole-program test can provoke on demand, injected through
 // the system call table into a real tracing run on real files: reads that fail
-// or come up short, writes that fail after part of the records, closes that
-// fail. Each test compares everything the run prints and the output file.
+// or come up short, a file that shrinks or changes between the passes that
+// read it, writes that fail after part of the records, closes that fail. Each
+// test compares everything the run prints and the output file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "system_calls.h"
 #include "expected_output.h"
 #include "fault_fields.h"
+#include "point_record.h"
 #include "program_run.h"
 #include "stdout_capture.h"
+#include "system_calls.h"
 #include "trace_field.h"
 
 namespace orvidan::testing {
@@ -31,6 +35,11 @@ struct FaultPlan {
   bool outputCloseFails = false;
   bool inputCloseFails = false;
   int interruptions = 0;  // the first this many opens, reads and writes fail with EINTR
+  // Once reads have delivered this many bytes, the first record's X reads as
+  // changedX: another process wrote it between two passes over the file.
+  long long changesAfterBytes = -1;
+  double changedX = 0.0;
+  long long delivered = 0;  // bytes all reads delivered
   int inputFd = -1;
   int outputFd = -1;
 };
@@ -52,7 +61,10 @@ int openRecording(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-ssize_t readFaulty(int fd, void* buffer, size_t bytes) {
+// A regular input is read with pread, a pass over the file at a time; a
+// pipe with read. Both deliver the file as the plan says.
+template <class Read>
+ssize_t readFaulty(size_t bytes, const Read& read) {
   if (interrupted()) return -1;
   if (plan.readPiece > 0) bytes = std::min(bytes, plan.readPiece);
   if (plan.readableBytes >= 0) {
@@ -63,8 +75,29 @@ ssize_t readFaulty(int fd, void* buffer, size_t bytes) {
     }
     bytes = std::min(bytes, static_cast<size_t>(plan.readableBytes));
   }
-  const ssize_t got = posixSystemCalls().read(fd, buffer, bytes);
+  const ssize_t got = read(bytes);
   if (got > 0 && plan.readableBytes >= 0) plan.readableBytes -= got;
+  return got;
+}
+
+ssize_t readInOrder(int fd, void* buffer, size_t bytes) {
+  return readFaulty(bytes,
+                    [&](size_t wanted) { return posixSystemCalls().read(fd, buffer, wanted); });
+}
+
+ssize_t readAt(int fd, void* buffer, size_t bytes, off_t offset) {
+  const bool changed = plan.changesAfterBytes >= 0 && plan.delivered >= plan.changesAfterBytes;
+  const ssize_t got = readFaulty(
+      bytes, [&](size_t wanted) { return posixSystemCalls().pread(fd, buffer, wanted, offset); });
+  if (got <= 0) return got;
+  plan.delivered += got;
+  // The first record's X: bytes [0, 8) of the file.
+  if (changed && offset < 8) {
+    unsigned char x[8];
+    encodeCoordinate(plan.changedX, x);
+    const auto from = static_cast<size_t>(offset);
+    std::memcpy(buffer, x + from, std::min(static_cast<size_t>(got), 8 - from));
+  }
   return got;
 }
 
@@ -102,7 +135,8 @@ class InjectedFaultTest : public ::testing::Test {
   void SetUp() override {
     plan = FaultPlan{};
     systemCalls().open = openRecording;
-    systemCalls().read = readFaulty;
+    systemCalls().read = readInOrder;
+    systemCalls().pread = readAt;
     systemCalls().write = writeFaulty;
     systemCalls().close = closeFaulty;
   }
@@ -144,6 +178,43 @@ TEST_F(InjectedFaultTest, ReadThatCannotDeliverTheFileLosesTheData) {
     plan.readFailsAtEnd = c.readFailsAtEnd;
     plan.readPiece = c.readPiece;
     EXPECT_EQ(trace(kWorkedExample, 1, 0.5), sizeAndCount(80, 5) + cannotRead());
+    EXPECT_FALSE(fileExists(foc_));
+  }
+}
+
+// The build reads a regular input once for every pass it makes over the
+// points. A file that shrinks after a pass, or whose records change between
+// two passes so that they no longer fit what the earlier pass counted, loses
+// the data like a short read: nothing is written out of place, the output is
+// never created.
+TEST_F(InjectedFaultTest, FileThatShrinksOrChangesBetweenPassesLosesTheData) {
+  struct Case {
+    const char* what;
+    std::vector<Point> field;
+    long long readableBytes;
+    long long changesAfterBytes;
+    double changedX;
+  };
+  const double nan = std::nan("");
+  // 5000 points: 19 buckets of X, so a moved X lands in a bucket whose
+  // room is already full.
+  const std::vector<Point> field = row();
+  const long long rowBytes = 16LL * static_cast<long long>(field.size());
+  const Case cases[] = {
+      {"shrinks to nothing after the first pass", kWorkedExample, 80, -1, 0},
+      {"shrinks by a record after the second pass", kWorkedExample, 2 * 80 + 64, -1, 0},
+      {"an X turns NaN for the count", kWorkedExample, -1, 80, nan},
+      {"an X turns NaN for the scatter", kWorkedExample, -1, 2 * 80, nan},
+      {"an X moves to another bucket for the scatter", field, -1, 2 * rowBytes, 4999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan = FaultPlan{};
+    plan.readableBytes = c.readableBytes;
+    plan.changesAfterBytes = c.changesAfterBytes;
+    plan.changedX = c.changedX;
+    const auto points = static_cast<long long>(c.field.size());
+    EXPECT_EQ(trace(c.field, 0.5, 1), sizeAndCount(16 * points, points) + cannotRead());
     EXPECT_FALSE(fileExists(foc_));
   }
 }

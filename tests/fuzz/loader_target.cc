@@ -101,6 +101,11 @@ ssize_t fakeRead(int fd, void* buffer, size_t bytes) {
   return static_cast<ssize_t>(deliver);
 }
 
+ssize_t refusePread(int, void*, size_t, off_t) {
+  requireThat(false, "the loader reads the file in order");
+  return -1;
+}
+
 ssize_t refuseWrite(int, const void*, size_t) {
   requireThat(false, "the loader writes nothing");
   return -1;
@@ -112,9 +117,9 @@ int fakeClose(int fd) {
   return 0;
 }
 
-constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
-                                               fakeRead, refuseWrite, fakeClose,
-                                               fakeTruncate, fakeLock};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
+                                              fakeRead,  refusePread,  refuseWrite,
+                                              fakeClose, fakeTruncate, fakeLock};
 
 }  // namespace
 

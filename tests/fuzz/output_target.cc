@@ -90,6 +90,14 @@ ssize_t fakeRead(int fd, void* buffer, size_t bytes) {
   return static_cast<ssize_t>(deliver);
 }
 
+ssize_t fakePread(int fd, void* buffer, size_t bytes, off_t offset) {
+  requireThat(fd == kInput, "only the input is read");
+  const auto at = std::min(static_cast<std::size_t>(offset), files.input.size());
+  const std::size_t deliver = std::min(bytes, files.input.size() - at);
+  if (deliver > 0) std::memcpy(buffer, files.input.data() + at, deliver);
+  return static_cast<ssize_t>(deliver);
+}
+
 ssize_t fakeWrite(int fd, const void* buffer, size_t bytes) {
   requireThat(fd == kOutput && files.outputOpen, "only the open output is written");
   const bool limited =
@@ -115,9 +123,9 @@ int fakeClose(int fd) {
   return -1;
 }
 
-constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen, fakeFstat, fakeLseek,
-                                               fakeRead, fakeWrite, fakeClose,
-                                               fakeTruncate, fakeLock};
+constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
+                                              fakeRead,  fakePread,    fakeWrite,
+                                              fakeClose, fakeTruncate, fakeLock};
 
 std::string fieldFrom(const std::uint8_t* data, std::size_t size, bool row) {
   std::string bytes;
