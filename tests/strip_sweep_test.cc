@@ -186,8 +186,12 @@ void expectSame(const Sweep& want, const Sweep& got, const std::string& what) {
 }
 
 std::vector<Field> fields() {
-  return {uniform(1, 4000, 0.2), uniform(2, 3000, 1.0), uniform(3, 2500, 5.0),
-          tracks(4, 3000),       grid(50),              clusters(5, 3000)};
+  return {uniform(1, 4000, 0.2),
+          uniform(2, 3000, 1.0),
+          uniform(3, 2500, 5.0),
+          tracks(4, 3000),
+          grid(50),
+          clusters(5, 3000)};
 }
 
 TEST(ParallelStrips, EveryScheduleGivesTheSequentialSweep) {
@@ -300,8 +304,10 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   huge.points[5].second = std::numeric_limits<double>::max();
   huge.points[6].second = -std::numeric_limits<double>::max();
   const Case cases[] = {
-      {"two threads", uniform(12, 3000, 0.2), 2}, {"a NaN Y", nan, 4},
-      {"an infinite X", infinite, 4},              {"cyd 0", strip, 4},
+      {"two threads", uniform(12, 3000, 0.2), 2},
+      {"a NaN Y", nan, 4},
+      {"an infinite X", infinite, 4},
+      {"cyd 0", strip, 4},
       {"a Y range that overflows", huge, 4},
   };
   for (const Case& c : cases) {

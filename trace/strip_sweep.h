@@ -49,9 +49,9 @@ namespace orvidan {
 // paths.
 struct StripStats {
   std::int64_t strips = 0;
-  std::int64_t wideChains = 0;   // chains run again in the wide band
-  std::int64_t interludes = 0;   // chains run alone by the indexed tracer
-  bool gaveUp = false;           // the indexed tracer finished the sweep alone
+  std::int64_t wideChains = 0;  // chains run again in the wide band
+  std::int64_t interludes = 0;  // chains run alone by the indexed tracer
+  bool gaveUp = false;          // the indexed tracer finished the sweep alone
 };
 
 struct StripOptions {
