@@ -31,6 +31,10 @@ constexpr double kLeastStripHalfHeights = 16.0;
 // strips, which share their places' cache lines; dealing the strips out in
 // turn instead took that sweep from 0.32 s to 0.40.
 constexpr std::int64_t kStripsPerWorker = 8;
+// Fields whose gathers take fewer points than this on average, as if spread
+// evenly, are left to the indexed tracer alone: their chains are too short
+// to pay for the replay (see kLeastPointsPerChain).
+constexpr double kLeastPointsPerGather = 2.0;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // Words of a log block; a chain longer than that gets a block of its own.
@@ -118,6 +122,7 @@ class ChainLog {
     block->committed.store(n, std::memory_order_relaxed);
     tail_->next.store(block, std::memory_order_release);
     tail_ = block;
+    ++blocksMade_;
     used_ = n;
     return true;
   }
@@ -134,11 +139,18 @@ class ChainLog {
       // Everything the block got was committed before the link.
       if (read_ < head_->committed.load(std::memory_order_acquire)) continue;
       delete std::exchange(head_, next);
+      blocksFreed_.fetch_add(1, std::memory_order_release);
       read_ = 0;
     }
   }
   // REQUIRES: `words` words of the record peek() gave.
   void consume(std::int64_t words) { read_ += words; }
+
+  // The producer: whether the replay has yet to read more than `blocks`
+  // blocks of the log.
+  bool behind(std::int64_t blocks) const {
+    return blocksMade_ - blocksFreed_.load(std::memory_order_acquire) > blocks;
+  }
 
  private:
   struct Block {
@@ -161,8 +173,10 @@ class ChainLog {
   // The consumer's end, then the producer's, each on its own cache line.
   alignas(64) Block* head_ = nullptr;
   std::int64_t read_ = 0;
+  std::atomic<std::int64_t> blocksFreed_{0};
   alignas(64) Block* tail_ = nullptr;
   std::int64_t used_ = 0;
+  std::int64_t blocksMade_ = 1;
 };
 
 // A strip: its published clock, what its worker keeps, and its log.
@@ -262,6 +276,7 @@ class StripRun {
   IndexedTracer& tracer_;
   const StripOptions& options_;
   int workers_;
+  std::int64_t logBlocks_ = 0;  // the blocks a strip's log may hold unread
   double yLow_ = 0.0;
   double height_ = 0.0;
   std::int64_t stripCount_ = 0;
@@ -307,6 +322,12 @@ bool StripRun::plan(WorkerTeam& team) {
   if (!std::isfinite(range)) return false;
   std::int64_t strips = options_.strips;
   if (strips == 0) {
+    // Gathers of a point or two make chains too short to pay for the
+    // replay; the field's density, as if uniform, tells them in advance.
+    const double width = tracer_.x(tracer_.placeOfRank(n - 1)) - tracer_.x(tracer_.placeOfRank(0));
+    const double perGather =
+        static_cast<double>(n) * 3.14159 * tracer_.rd() * halfHeight / (width * range);
+    if (!(perGather >= kLeastPointsPerGather)) return false;
     const double fit = std::floor(range / (kLeastStripHalfHeights * halfHeight));
     strips = std::min<double>(fit, static_cast<double>(kStripsPerWorker * workers_)) >= 1.0
                  ? static_cast<std::int64_t>(
@@ -329,6 +350,10 @@ bool StripRun::plan(WorkerTeam& team) {
   for (int w = 0; w < workers_; ++w) {
     if (!rooms_[w].allocate(kGatherRoom)) return false;
   }
+  // The logs hold what the replay has yet to read: about two bytes a point
+  // in all (8 MiB at least), beyond which the strips wait for it.
+  const std::int64_t logWords = std::max<std::int64_t>(std::int64_t{1} << 20, n / 4);
+  logBlocks_ = std::max<std::int64_t>(2, logWords / (strips * kBlockWords));
   const double margin = height_ / 8.0;
   for (std::int64_t s = 0; s < strips; ++s) {
     Strip& strip = strips_[s];
@@ -435,7 +460,7 @@ void StripRun::work(int thread) {
 // and nothing farther away reaches it.
 bool StripRun::advance(Strip& strip, std::int64_t s, int worker) {
   const std::uint64_t clock = strip.ownClock;
-  if (clock == kNoRank || clock >= cap()) return false;
+  if (clock == kNoRank || clock >= cap() || strip.log.behind(logBlocks_)) return false;
   if (!(clock < nearestClock(s, 1, strip.wide ? 3 : 2))) return false;
   jitter(worker + 1, StripOptions::Moment::turn);
   const std::uint64_t first = firstActive(strip);
@@ -559,6 +584,10 @@ class StripReplay {
       log.consume(next_ - chain_);
       chain_ = nullptr;
       ++chainsReplayed_;
+      if (chainsReplayed_ == kJudgedAfterChains &&
+          absorbed_ < kLeastPointsPerChain * chainsReplayed_) {
+        giveUp(static_cast<std::int64_t>(leftRank_));
+      }
       return 0;
     }
     centroidX = std::bit_cast<double>(next_[0]);
@@ -659,6 +688,16 @@ class StripReplay {
     return 0;
   }
 
+  // Leaves the rest of the sweep to the indexed tracer: at a chain's end,
+  // every point below `firstActiveRank` absorbed.
+  void giveUp(std::int64_t firstActiveRank) {
+    run_.park();
+    undoLogs();
+    tracer_.resumeWith(absorbed_, firstActiveRank);
+    run_.finish();
+    sequential_ = true;
+  }
+
   void markAbsorbed(std::uint64_t place) {
     absorbedBits_[static_cast<std::int64_t>(place / 64)] |= std::uint64_t{1} << (place % 64);
   }
@@ -678,6 +717,13 @@ class StripReplay {
   // they come no more often than one in this many chains.
   static constexpr std::int64_t kFreeInterludes = 16;
   static constexpr std::int64_t kChainsPerInterlude = 64;
+  // Chains of a few points cost the replay more than the indexed tracer
+  // takes to make them: once this many are replayed, the strips give up
+  // unless they absorbed this many points a chain. A grid of 10^6 points
+  // gathered one at a time took 0.25 s in strips against 0.14 alone; the
+  // uniform 10^7 field absorbs 23.7 points a chain.
+  static constexpr std::int64_t kJudgedAfterChains = 4096;
+  static constexpr std::int64_t kLeastPointsPerChain = 6;
 
   bool sequential_ = false;  // the strips gave up: the indexed tracer sweeps on alone
   bool interlude_ = false;   // the indexed tracer runs one chain alone
