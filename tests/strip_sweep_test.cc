@@ -185,13 +185,18 @@ void expectSame(const Sweep& want, const Sweep& got, const std::string& what) {
   EXPECT_TRUE(got.flags == want.flags) << what << ": the flags differ";
 }
 
+// So sparse for its radius that chains take a point or two: the strips give
+// up once they have seen enough of them.
+Field sparse(std::uint64_t seed, int points) {
+  Field field = uniform(seed, points, 1.0);
+  field.name = "sparse " + std::to_string(seed);
+  field.rd /= 3;
+  return field;
+}
+
 std::vector<Field> fields() {
-  return {uniform(1, 4000, 0.2),
-          uniform(2, 3000, 1.0),
-          uniform(3, 2500, 5.0),
-          tracks(4, 3000),
-          grid(50),
-          clusters(5, 3000)};
+  return {uniform(1, 4000, 0.2), uniform(2, 3000, 1.0), uniform(3, 2500, 5.0), tracks(4, 3000),
+          grid(50),              clusters(5, 3000),     sparse(6, 12000)};
 }
 
 TEST(ParallelStrips, EveryScheduleGivesTheSequentialSweep) {
@@ -317,12 +322,21 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
     EXPECT_FALSE(stripSweep(c.field, c.threads, options, got)) << c.what;
     EXPECT_TRUE(got.observer.records_.empty()) << c.what;
   }
-  // Chosen alone, the strips decline a field too low for two a worker.
-  Sweep got;
-  EXPECT_FALSE(stripSweep(uniform(13, 3000, 0.2), 4, StripOptions{}, got));
-  Field tall = uniform(14, 3000, 0.2);
-  tall.rd = 1e-4;
-  EXPECT_TRUE(stripSweep(tall, 4, StripOptions{}, got));
+  // Chosen alone, the strips take a field tall enough for two a worker whose
+  // gathers take a few points, and decline one too low, or one whose gathers
+  // take a point or none.
+  Field tall = uniform(13, 40000, 0.2);
+  tall.rd = 0.002;
+  Sweep taken;
+  EXPECT_TRUE(stripSweep(tall, 4, StripOptions{}, taken));
+  Field low = tall;
+  low.rd = 0.01;
+  Field sparse = tall;
+  sparse.rd = 0.0002;
+  for (const Field* declined : {&low, &sparse}) {
+    Sweep got;
+    EXPECT_FALSE(stripSweep(*declined, 4, StripOptions{}, got)) << declined->rd;
+  }
 }
 
 }  // namespace
