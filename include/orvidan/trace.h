@@ -40,11 +40,14 @@ struct TraceOptions {
   // sweep ends the centroids are exactly its records; the end is then
   // noActivePoint (or stopped), and intervalLeft is never set.
   bool wholeField = false;
-  // Threads that build the index, the calling one among them; 0 (or less)
-  // takes one for every CPU of the calling thread's affinity mask. Fields
-  // too small to gain from more are built on one. The sweep itself and the
-  // sink stay on the calling thread, and the result is the same at every
-  // count.
+  // Threads that build the index and sweep, the calling one among them; 0
+  // (or less) takes one for every CPU of the calling thread's affinity mask.
+  // Fields too small to gain from more are built on one. With three threads
+  // or more the sweep runs in parallel where the field suits it (finite
+  // coordinates, cyd above 0, no labels, no whole-field sweep, a field tall
+  // and dense enough for it), the calling thread replaying the others' work
+  // in the sweep's order. The sink stays on the calling thread, and the
+  // result is the same at every count.
   int threads = 1;
 };
 
