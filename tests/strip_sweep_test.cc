@@ -195,8 +195,13 @@ Field sparse(std::uint64_t seed, int points) {
 }
 
 std::vector<Field> fields() {
-  return {uniform(1, 4000, 0.2), uniform(2, 3000, 1.0), uniform(3, 2500, 5.0), tracks(4, 3000),
-          grid(50),              clusters(5, 3000),     sparse(6, 12000)};
+  return {uniform(1, 4000, 0.2),
+          uniform(2, 3000, 1.0),
+          uniform(3, 2500, 5.0),
+          tracks(4, 3000),
+          grid(50),
+          clusters(5, 3000),
+          sparse(6, 12000)};
 }
 
 TEST(ParallelStrips, EveryScheduleGivesTheSequentialSweep) {
@@ -252,6 +257,33 @@ TEST(ParallelStrips, ChainsInTheWideBandHeldHalfDoneAreNeverOvertaken) {
       ASSERT_TRUE(stripSweep(field, 8, options, got)) << what;
       expectSame(want, got, what);
     }
+  }
+}
+
+// Workers held back at every gather, as on a machine whose CPUs are busy
+// with other work: a replay that waits half its time gives up, and the
+// indexed tracer finishes the same sweep.
+void slowWorkers(int thread, StripOptions::Moment moment) {
+  if (thread > 0 && moment != StripOptions::Moment::turn) {
+    std::this_thread::sleep_for(std::chrono::microseconds(30));
+  }
+}
+
+TEST(ParallelStrips, AReplayKeptWaitingLeavesTheRestToTheIndexedTracer) {
+  const Field field = uniform(16, 80000, 0.2);
+  Sweep want;
+  sequentialSweep(field, want);
+  for (const bool slow : {false, true}) {
+    StripStats stats;
+    StripOptions options;
+    options.jitter = slow ? slowWorkers : nullptr;
+    options.stats = &stats;
+    Sweep got;
+    ASSERT_TRUE(stripSweep(field, 4, options, got));
+    expectSame(want, got, slow ? "slow workers" : "workers at full speed");
+    // At full speed the strips keep the sweep (on an idle machine; a loaded
+    // one may make them give up too, which changes nothing but the time).
+    if (slow) EXPECT_TRUE(stats.gaveUp);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -542,11 +543,13 @@ StripRun::ChainEnd StripRun::runChain(Strip& strip, std::uint64_t rank, int work
 // indexed tracer itself once the logs run out below the cap.
 class StripReplay {
  public:
-  StripReplay(StripRun& run, IndexedTracer& tracer) : run_(run), tracer_(tracer) {}
+  StripReplay(StripRun& run, IndexedTracer& tracer, bool mayGiveUpWaiting)
+      : run_(run), tracer_(tracer), mayGiveUpWaiting_(mayGiveUpWaiting) {}
 
   // Takes the first extent search's answer (made before the workers start)
   // and the memory of the replay.
   [[nodiscard]] bool start() {
+    started_ = Clock::now();
     tracer_.findExtent(firstMin_, firstMax_);
     if (!absorbedBits_.allocate((tracer_.orderedCount() + 63) / 64)) return false;
     std::fill(absorbedBits_.data(), absorbedBits_.data() + absorbedBits_.size(), 0);
@@ -584,8 +587,9 @@ class StripReplay {
       log.consume(next_ - chain_);
       chain_ = nullptr;
       ++chainsReplayed_;
-      if (chainsReplayed_ == kJudgedAfterChains &&
-          absorbed_ < kLeastPointsPerChain * chainsReplayed_) {
+      if ((chainsReplayed_ == kJudgedAfterChains &&
+           absorbed_ < kLeastPointsPerChain * chainsReplayed_) ||
+          (chainsReplayed_ % kJudgedAfterChains == 0 && starved())) {
         giveUp(static_cast<std::int64_t>(leftRank_));
       }
       return 0;
@@ -639,22 +643,34 @@ class StripReplay {
     const auto rank = static_cast<std::uint64_t>(leftRank_);
     const std::int64_t s = run_.stripOfRank(leftRank_);
     ChainLog& log = run_.strip(s).log;
+    Clock::time_point since{};
     for (int waited = 0;; ++waited) {
-      if (const std::uint64_t* record = log.peek()) {
+      const std::uint64_t* record = log.peek();
+      if (record != nullptr || rank >= run_.cap()) {
+        if (waited > kSpins) waiting_ += Clock::now() - since;
+        if (record == nullptr) return false;
         chain_ = record;
         chainStrip_ = s;
         gathersLeft_ = chain_[0] >> 32;
         next_ = chain_ + 1;
         return true;
       }
-      if (rank >= run_.cap()) return false;
-      if (waited < 64) {
+      if (waited < kSpins) {
         relax();
       } else {
+        if (waited == kSpins) since = Clock::now();
         std::this_thread::yield();
       }
       run_.jitter(0, StripOptions::Moment::replayWait);
     }
+  }
+
+  // Whether the replay spends more of its time waiting for the workers than
+  // the strips can make up for: the machine's CPUs are busy with others, so
+  // a worker that holds up the rest waits its turn on a CPU.
+  bool starved() const {
+    const Clock::duration elapsed = Clock::now() - started_;
+    return mayGiveUpWaiting_ && elapsed > kLeastJudgedTime && waiting_ * 2 > elapsed;
   }
 
   // The logs ran out below the cap, at a chain that leaves its wide band:
@@ -663,7 +679,9 @@ class StripReplay {
   // least rank still active then.
   void beginInterlude() {
     const std::uint64_t cap = run_.cap();
+    const Clock::time_point parking = Clock::now();
     run_.park();
+    waiting_ += Clock::now() - parking;
     undoLogs();
     tracer_.resumeWith(absorbed_, static_cast<std::int64_t>(cap));
     interlude_ = true;
@@ -724,12 +742,24 @@ class StripReplay {
   // uniform 10^7 field absorbs 23.7 points a chain.
   static constexpr std::int64_t kJudgedAfterChains = 4096;
   static constexpr std::int64_t kLeastPointsPerChain = 6;
+  // Spins before the replay yields its CPU while it waits, and the time the
+  // sweep must have run before its waiting is judged (every 4096 chains):
+  // with every CPU also kept busy by other processes, the 10^7 uniform
+  // field took 35.8 s in strips against 1.6 s alone before the replay gave
+  // up when it waited half its time; in strips on an idle machine it waits
+  // a tenth.
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kSpins = 64;
+  static constexpr Clock::duration kLeastJudgedTime = std::chrono::milliseconds(50);
 
   bool sequential_ = false;  // the strips gave up: the indexed tracer sweeps on alone
   bool interlude_ = false;   // the indexed tracer runs one chain alone
   std::int64_t interludes_ = 0;
   std::int64_t chainsReplayed_ = 0;
   bool first_ = true;
+  bool mayGiveUpWaiting_;
+  Clock::time_point started_{};
+  Clock::duration waiting_{};  // spent waiting for the workers beyond a few spins
   std::int64_t firstMin_ = 0;
   std::int64_t firstMax_ = 0;
   // The chain being replayed: its record, its next gather, how many are left.
@@ -753,7 +783,9 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
   if (workers < 2) return false;
   StripRun run(tracer, options, workers);
   if (!run.plan(team)) return false;
-  StripReplay replay(run, tracer);
+  // Strips the caller chose are kept however long the replay waits: tests
+  // hold the workers back on purpose.
+  StripReplay replay(run, tracer, options.strips == 0);
   if (!replay.start()) return false;
   std::exception_ptr failure;
   team.run([&](int t) {
