@@ -283,7 +283,9 @@ TEST(ParallelStrips, AReplayKeptWaitingLeavesTheRestToTheIndexedTracer) {
     expectSame(want, got, slow ? "slow workers" : "workers at full speed");
     // At full speed the strips keep the sweep (on an idle machine; a loaded
     // one may make them give up too, which changes nothing but the time).
-    if (slow) EXPECT_TRUE(stats.gaveUp);
+    if (slow) {
+      EXPECT_TRUE(stats.gaveUp);
+    }
   }
 }
 
