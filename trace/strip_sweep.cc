@@ -589,7 +589,7 @@ class StripReplay {
       ++chainsReplayed_;
       if ((chainsReplayed_ == kJudgedAfterChains &&
            absorbed_ < kLeastPointsPerChain * chainsReplayed_) ||
-          (chainsReplayed_ % kJudgedAfterChains == 0 && starved())) {
+          (chainsReplayed_ % kWaitJudgedEvery == 0 && starved())) {
         giveUp(static_cast<std::int64_t>(leftRank_));
       }
       return 0;
@@ -670,7 +670,7 @@ class StripReplay {
   // a worker that holds up the rest waits its turn on a CPU.
   bool starved() const {
     const Clock::duration elapsed = Clock::now() - started_;
-    return mayGiveUpWaiting_ && elapsed > kLeastJudgedTime && waiting_ * 2 > elapsed;
+    return mayGiveUpWaiting_ && elapsed > kLeastJudgedTime && waiting_ * 4 > elapsed * 3;
   }
 
   // The logs ran out below the cap, at a chain that leaves its wide band:
@@ -742,15 +742,17 @@ class StripReplay {
   // uniform 10^7 field absorbs 23.7 points a chain.
   static constexpr std::int64_t kJudgedAfterChains = 4096;
   static constexpr std::int64_t kLeastPointsPerChain = 6;
-  // Spins before the replay yields its CPU while it waits, and the time the
-  // sweep must have run before its waiting is judged (every 4096 chains):
-  // with every CPU also kept busy by other processes, the 10^7 uniform
-  // field took 35.8 s in strips against 1.6 s alone before the replay gave
-  // up when it waited half its time; in strips on an idle machine it waits
-  // a tenth.
+  // Spins before the replay yields its CPU while it waits; how often (in
+  // chains) and after how long a sweep its waiting is judged. With every CPU
+  // also kept busy by other processes, the 10^7 uniform field once took
+  // 35.8 s in strips against 1.6 s alone; giving up when the replay has
+  // waited three quarters of at least 100 ms, it takes 1.5 to 2.0 s against
+  // 1.1 to 1.6 alone. On an idle machine the replay waits a tenth of the
+  // sweep, on 8 of the 15 CPUs half of its first 0.1 s.
   using Clock = std::chrono::steady_clock;
   static constexpr int kSpins = 64;
-  static constexpr Clock::duration kLeastJudgedTime = std::chrono::milliseconds(50);
+  static constexpr std::int64_t kWaitJudgedEvery = 256;
+  static constexpr Clock::duration kLeastJudgedTime = std::chrono::milliseconds(100);
 
   bool sequential_ = false;  // the strips gave up: the indexed tracer sweeps on alone
   bool interlude_ = false;   // the indexed tracer runs one chain alone
