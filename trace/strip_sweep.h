@@ -9,28 +9,45 @@
 // first still active is the strip's clock, which only grows.
 //
 // Rules (they make every chain run on exactly the state the sequential sweep
-// would give it):
-//   1. A chain of strip s may touch (read or write the flags of) only places
-//      whose Y lies in its band: the strip and nearly half of each neighbour
-//      strip. Bands of strips two apart are disjoint, so only neighbours
-//      share places, and a strip's own points are touched only by its own
-//      chains and its neighbours'. A gather that would leave the band stops
-//      before it reads anything outside.
-//   2. A strip runs its next chain only when its clock is below both
-//      neighbours' published clocks: every chain of theirs with a lower rank
-//      is done, none with a higher one can start until it publishes again,
-//      and nothing farther away reaches its band. It re-reads its own flags
-//      only then, too.
-//   3. A chain that would leave its band is undone (its gathers made
-//      nothing visible: its neighbours were waiting) and its rank becomes
-//      the cap: no chain of that rank or beyond starts any more. The chains
-//      below the cap are replayed, everything beyond it is undone, and the
-//      sequential sweep carries on from there.
+// would give it; H is a strip's height, g = H / 8):
+//   1. A chain of strip s touches (reads or writes the flags of) only places
+//      whose Y lies in its band, the strip and H / 2 - g into each
+//      neighbour, or, run again after its band proved too narrow, in its
+//      wide band, 3H / 2 - g each way. A gather that would leave its band
+//      returns before it reads a flag outside. Bands of strips two apart
+//      are disjoint, wide bands of strips four apart, a band and a wide band
+//      three apart; a strip's own points lie only in the bands of the strips
+//      one away and the wide bands of those two away.
+//   2. A strip runs its next chain only when its clock is below the
+//      published clocks of the strips two away on either side (three for a
+//      chain in the wide band): then every chain that could touch its band
+//      with a lower rank is done, none with a higher one can start until it
+//      publishes again, and nothing farther away reaches its band. It reads
+//      its own flags (to renew its clock) only then, too.
+//   3. A chain that would leave even its wide band is undone (nothing saw
+//      it: every strip that could was waiting) and its rank becomes the cap:
+//      no chain of that rank or beyond starts. Once every chain below the
+//      cap is replayed, the workers park, every chain logged beyond it is
+//      undone, the indexed tracer runs that one chain alone (an interlude),
+//      and the strips go on from the cap.
 //   4. Each chain's gathers (centroid, count, absorbed places) go into its
 //      strip's log. The calling thread replays the logs in rank order through
 //      sweepField() itself, so every record, end test and statistic comes from
-//      the one sweep there is; what the strips ran beyond the sweep's end is
-//      undone from the logs once it ends.
+//      the one sweep there is: the next chain is the one from the leftmost
+//      point the replayed gathers left active, which its strip logs next.
+//      What the strips ran beyond the sweep's end is undone from the logs
+//      once it ends.
+//   5. The strips give up, leaving the rest of the sweep to the indexed
+//      tracer, when interludes come more often than one in 64 chains, when
+//      the chains absorb fewer than 6 points each, and when the replay waits
+//      for the workers three quarters of its time (other processes taking
+//      the CPUs). The logs hold about two bytes a point at most; a strip
+//      whose log is that far ahead waits for the replay.
+//
+// On 15 CPUs this took the sweep of 10^7 uniform points (rd 0.000252, cyd
+// 0.2) from 0.74 s to about 0.30 s: 49 strips, 4.5 chains running at a time
+// on average, the replay busy nine tenths of the time (about 0.6 us a chain,
+// mostly fetching what other cores wrote), 119 interludes.
 //
 // Threads: the calling thread replays and calls the observer; the team's
 // other threads run the strips. The team must have been made by the calling
