@@ -69,7 +69,7 @@ bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKe
   options.rd = settings.rd;
   options.cyd = settings.cyd;
   options.wholeField = settings.wholeField;
-  options.threads = 0;  // the index on every CPU the command may use, as orvidan builds it
+  options.threads = 0;  // every CPU the command may use, as orvidan does
   options.labels = keep.labels || (keep.attributes && !source.values.empty());
   options.restarts = keep.restarts;
   PointTable& centroids = result.centroids;
