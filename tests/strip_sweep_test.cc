@@ -19,6 +19,7 @@
 
 #include "chain_fields.h"
 #include "indexed_tracer.h"
+#include "orvidan/trace.h"
 #include "strip_sweep.h"
 #include "trace_run.h"
 
@@ -50,16 +51,20 @@ class RecordingObserver final : public SweepObserver {
   bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) override {
     const auto made = static_cast<std::int64_t>(records_.size());
     if (made == throwAt_) throw std::runtime_error("refused");
+    for (std::int64_t k = 0; k < gathered; ++k) absorbedBy_.push_back(gathered_->fileIndex(k));
     if (made == stopAt_) return false;
     records_.push_back(Record{x, y, gathered, progress});
     return true;
   }
+  void gatheredFrom(const GatheredPoints& gathered) override { gathered_ = &gathered; }
 
   double minX_ = 0.0;
   double maxX_ = 0.0;
   std::vector<Record> records_;
+  std::vector<std::uint32_t> absorbedBy_;  // every record's points, in file order
 
  private:
+  const GatheredPoints* gathered_ = nullptr;
   std::int64_t stopAt_;
   std::int64_t throwAt_;
 };
@@ -143,6 +148,8 @@ void build(IndexedTracer& tracer, const Field& field, WorkerTeam* team) {
 void sequentialSweep(const Field& field, Sweep& sweep) {
   IndexedTracer tracer;
   build(tracer, field, nullptr);
+  const GatheredBy<IndexedTracer> gathered(tracer);
+  sweep.observer.gatheredFrom(gathered);
   sweep.outcome = sweepField(tracer, sweep.observer);
   sweep.flags.assign(tracer.flags().begin(), tracer.flags().end());
 }
@@ -183,6 +190,8 @@ void expectSame(const Sweep& want, const Sweep& got, const std::string& what) {
   EXPECT_TRUE(sameBits(go.intervalFrom, wo.intervalFrom)) << what;
   EXPECT_TRUE(sameBits(go.intervalTo, wo.intervalTo)) << what;
   EXPECT_TRUE(got.flags == want.flags) << what << ": the flags differ";
+  EXPECT_TRUE(got.observer.absorbedBy_ == want.observer.absorbedBy_)
+      << what << ": the records' points differ";
 }
 
 // So sparse for its radius that chains take a point or two: the strips give
@@ -286,6 +295,42 @@ TEST(ParallelStrips, AReplayKeptWaitingLeavesTheRestToTheIndexedTracer) {
     if (slow) {
       EXPECT_TRUE(stats.gaveUp);
     }
+  }
+}
+
+// Through the library's entry point: labels and restarts too, on a field
+// tall enough for the strips to take it at every count of threads tried.
+TEST(ParallelStrips, TheLibrarysTraceGivesTheSameLabelsAtEveryThreadCount) {
+  Field field = uniform(17, 300000, 0.2);
+  for (Point& point : field.points) point.second *= 8;
+  field.rd *= std::sqrt(8.0);
+  const testing::FieldArrays arrays(field.points);
+  TraceOptions options;
+  options.rd = field.rd;
+  options.cyd = field.cyd;
+  options.labels = true;
+  options.restarts = true;
+  options.threads = 1;
+  CentroidList want;
+  const TraceSummary wanted = trace(arrays.xs, arrays.ys, options, want);
+  ASSERT_EQ(wanted.status, Status::ok);
+  for (const int threads : {3, 6, 16}) {
+    options.threads = threads;
+    CentroidList got;
+    const TraceSummary summary = trace(arrays.xs, arrays.ys, options, got);
+    const std::string what = std::to_string(threads) + " threads";
+    ASSERT_EQ(summary.status, Status::ok) << what;
+    ASSERT_EQ(got.xs.size(), want.xs.size()) << what;
+    for (std::size_t i = 0; i < want.xs.size(); ++i) {
+      ASSERT_TRUE(sameBits(got.xs[i], want.xs[i]) && sameBits(got.ys[i], want.ys[i]))
+          << what << ", record " << i;
+    }
+    EXPECT_TRUE(summary.labels == wanted.labels) << what;
+    EXPECT_TRUE(summary.restarts == wanted.restarts) << what;
+    EXPECT_EQ(summary.untraced, wanted.untraced) << what;
+    EXPECT_EQ(summary.islets, wanted.islets) << what;
+    EXPECT_EQ(summary.chains, wanted.chains) << what;
+    EXPECT_EQ(summary.end, wanted.end) << what;
   }
 }
 

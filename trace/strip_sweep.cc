@@ -541,7 +541,7 @@ StripRun::ChainEnd StripRun::runChain(Strip& strip, std::uint64_t rank, int work
 // The replay: a tracer for sweepField() whose gathers and extent searches
 // are read from the strips' logs in rank order, and which hands over to the
 // indexed tracer itself once the logs run out below the cap.
-class StripReplay {
+class StripReplay final : public GatheredPoints {
  public:
   StripReplay(StripRun& run, IndexedTracer& tracer, bool mayGiveUpWaiting)
       : run_(run), tracer_(tracer), mayGiveUpWaiting_(mayGiveUpWaiting) {}
@@ -594,6 +594,7 @@ class StripReplay {
       }
       return 0;
     }
+    gatheredNow_ = next_;
     centroidX = std::bit_cast<double>(next_[0]);
     centroidY = std::bit_cast<double>(next_[1]);
     const std::uint64_t count = next_[2];
@@ -602,6 +603,13 @@ class StripReplay {
     next_ += gatherWords(count);
     --gathersLeft_;
     return static_cast<std::int64_t>(count);
+  }
+
+  std::uint32_t fileIndex(std::int64_t k) const override {
+    if (sequential_ || interlude_) return tracer_.gatheredFileIndex(k);
+    return tracer_
+        .place(static_cast<std::int64_t>(placeAt(gatheredNow_ + 3, static_cast<std::uint64_t>(k))))
+        .fileIndex;
   }
 
   double x(std::int64_t index) const { return tracer_.x(index); }
@@ -767,6 +775,7 @@ class StripReplay {
   // The chain being replayed: its record, its next gather, how many are left.
   const std::uint64_t* chain_ = nullptr;
   const std::uint64_t* next_ = nullptr;
+  const std::uint64_t* gatheredNow_ = nullptr;  // the gather last replayed
   std::uint64_t gathersLeft_ = 0;
   std::int64_t chainStrip_ = 0;
   std::int64_t absorbed_ = 0;
@@ -789,6 +798,7 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
   // hold the workers back on purpose.
   StripReplay replay(run, tracer, options.strips == 0);
   if (!replay.start()) return false;
+  observer.gatheredFrom(replay);
   std::exception_ptr failure;
   team.run([&](int t) {
     if (t > 0) {

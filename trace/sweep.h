@@ -64,6 +64,28 @@ struct SweepProgress {
   bool chainBegins = false;   // this record is the first after a restart
 };
 
+// The points the latest gather absorbed, by file index in file order, for
+// an observer that keeps which record absorbed each point. Valid during
+// SweepObserver::record() for the k below its `gathered`.
+class GatheredPoints {
+ public:
+  virtual std::uint32_t fileIndex(std::int64_t k) const = 0;
+
+ protected:
+  ~GatheredPoints() = default;
+};
+
+// GatheredPoints of a tracer that tells them itself (IndexedTracer).
+template <class T>
+class GatheredBy final : public GatheredPoints {
+ public:
+  explicit GatheredBy(const T& tracer) : tracer_(tracer) {}
+  std::uint32_t fileIndex(std::int64_t k) const override { return tracer_.gatheredFileIndex(k); }
+
+ private:
+  const T& tracer_;
+};
+
 // Receives what the sweep produces, as it is produced.
 class SweepObserver {
  public:
@@ -75,6 +97,10 @@ class SweepObserver {
   // progress including that gather. Returning false stops the sweep before the
   // record is counted as made.
   virtual bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) = 0;
+  // Where the points of each record's gather can be read, told before the
+  // sweep starts by whoever runs it; an observer that does not read them
+  // ignores it.
+  virtual void gatheredFrom(const GatheredPoints&) {}
 };
 
 struct SweepOutcome {

@@ -32,10 +32,8 @@ int buildThreads(const TraceOptions& options, std::int64_t points) {
 // labels and restarts that the options ask for.
 class SinkAdapter final : public SweepObserver {
  public:
-  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, bool keepRestarts,
-              CentroidSink& sink, TraceSummary& summary)
-      : tracer_(tracer),
-        points_(points),
+  SinkAdapter(std::int64_t points, bool keepRestarts, CentroidSink& sink, TraceSummary& summary)
+      : points_(points),
         keepRestarts_(keepRestarts),
         sink_(sink),
         summary_(summary) {}
@@ -52,7 +50,7 @@ class SinkAdapter final : public SweepObserver {
     // its number too: a label is -1 exactly for the points left untraced.
     if (!summary_.labels.empty()) {
       for (std::int64_t k = 0; k < gathered; ++k) {
-        summary_.labels[tracer_.gatheredFileIndex(k)] = record;
+        summary_.labels[gathered_->fileIndex(k)] = record;
       }
     }
     const Centroid centroid{
@@ -66,8 +64,10 @@ class SinkAdapter final : public SweepObserver {
     return true;
   }
 
+  void gatheredFrom(const GatheredPoints& gathered) override { gathered_ = &gathered; }
+
  private:
-  const IndexedTracer& tracer_;
+  const GatheredPoints* gathered_ = nullptr;
   std::int64_t points_;
   bool keepRestarts_;
   CentroidSink& sink_;
@@ -95,14 +95,15 @@ TraceSummary traceChecked(PointSource& source, const TraceOptions& options, Cent
       summary.labels.clear();
       return summary;
     }
-    SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
-    // The strips replay their chains through the sweep without the tracer's
-    // own gathers, whose absorbed points the labels are read from.
+    SinkAdapter adapter(summary.points, options.restarts, sink, summary);
     SweepOutcome outcome;
-    const bool inStrips = !options.labels && !options.wholeField &&
-                          summary.points >= kParallelFromPoints &&
+    const bool inStrips = !options.wholeField && summary.points >= kParallelFromPoints &&
                           sweepInStrips(tracer, adapter, team, outcome);
-    if (!inStrips) outcome = sweepField(tracer, adapter, options.wholeField);
+    if (!inStrips) {
+      const GatheredBy<IndexedTracer> gathered(tracer);
+      adapter.gatheredFrom(gathered);
+      outcome = sweepField(tracer, adapter, options.wholeField);
+    }
     summary.untraced = countActive(tracer.flags()) + outcome.retired;
     summary.islets = outcome.progress.islets;
     summary.intervalLeft = outcome.intervalLeft;
