@@ -44,8 +44,8 @@ struct TraceOptions {
   // (or less) takes one for every CPU of the calling thread's affinity mask.
   // Fields too small to gain from more are built on one. With three threads
   // or more the sweep runs in parallel where the field suits it (finite
-  // coordinates, cyd above 0, no labels, no whole-field sweep, a field tall
-  // and dense enough for it), the calling thread replaying the others' work
+  // coordinates, cyd above 0, no whole-field sweep, a field tall and dense
+  // enough for it), the calling thread replaying the others' work
   // in the sweep's order. The sink stays on the calling thread, and the
   // result is the same at every count.
   int threads = 1;
