@@ -226,6 +226,14 @@ void IndexedTracer::absorb(std::uint64_t* first, std::int64_t gathered) {
   for (std::int64_t k = 0; k < gathered; ++k) active_[first[k] & 0xffffffffU] = 0;
 }
 
+double IndexedTracer::leastRowHeight() const {
+  double least = std::numeric_limits<double>::infinity();
+  for (std::int64_t c = 0; c < columnCount_; ++c) {
+    if (columnRowScale_[c] > 0.0) least = std::min(least, 1.0 / columnRowScale_[c]);
+  }
+  return least;
+}
+
 void IndexedTracer::resumeWith(std::int64_t absorbed, std::int64_t firstActiveRank) {
   activeCount_ = count_ - absorbed;
   leftCursor_ = firstActiveRank;

@@ -130,6 +130,9 @@ class IndexedTracer {
   std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
   const IndexedPlace& place(std::int64_t index) const { return places_[index]; }
   bool allFinite() const { return allFinite_; }
+  // The height of the lowest row of any column whose points' Y differ
+  // (+infinity when there is none; 0 when a column's scale overflowed).
+  double leastRowHeight() const;
   bool active(std::int64_t index) const { return active_[index] != 0; }
 
   double x(std::int64_t index) const { return places_[index].x; }

@@ -36,6 +36,9 @@ constexpr std::int64_t kStripsPerWorker = 8;
 // evenly, are left to the indexed tracer alone: their chains are too short
 // to pay for the replay (see kLeastPointsPerChain).
 constexpr double kLeastPointsPerGather = 2.0;
+// Strips and rows must be at least this many times the spacing of doubles
+// near the field's largest Y (see plan()).
+constexpr double kLeastUnits = 0x1p20;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // Words of a log block; a chain longer than that gets a block of its own.
@@ -339,9 +342,15 @@ bool StripRun::plan(WorkerTeam& team) {
   yLow_ = low;
   height_ = range / static_cast<double>(strips);
   stripCount_ = strips;
-  // The bands' margins (an eighth of a strip) must dwarf the rounding of Y
-  // near the field's largest magnitude.
-  if (strips > 1 && !(height_ >= std::ldexp(std::max(std::fabs(low), std::fabs(high)), -30))) {
+  // The bands' margins (an eighth of a strip) and the row of slack in the
+  // bounds of what a gather touches must dwarf the rounding of Y near the
+  // field's largest magnitude, or near 0 the spacing of subnormals: else
+  // bands meant to be apart could meet.
+  const double largest = std::max(std::fabs(low), std::fabs(high));
+  const double unit = std::max(std::nextafter(largest, kInfinity) - largest,
+                               std::numeric_limits<double>::denorm_min());
+  if ((strips > 1 && !(height_ >= kLeastUnits * unit)) ||
+      !(tracer_.leastRowHeight() >= kLeastUnits * unit)) {
     return false;
   }
   strips_.reset(new (std::nothrow) Strip[static_cast<std::size_t>(strips)]);
