@@ -14,11 +14,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chain_fields.h"
+#include "hang_watchdog.h"
 #include "indexed_tracer.h"
+#include "schedule_shuffle.h"
 #include "strip_sweep.h"
 #include "trace_run.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using testing::Point;
 using testing::sameBits;
+using testing::shuffleSchedule;
 
 struct Record {
   double x;
@@ -63,26 +65,6 @@ class RecordingObserver final : public SweepObserver {
   std::int64_t stopAt_;
   std::int64_t throwAt_;
 };
-
-// Shuffles the schedule from any thread: now and then a yield, and chains
-// held half done, those in the wide band longest, while the other strips try
-// to pass them.
-void shuffleSchedule(int thread, StripOptions::Moment moment) {
-  thread_local std::minstd_rand random(static_cast<unsigned>(thread) * 7919U + 1U);
-  const unsigned draw = random() % 256;
-  switch (moment) {
-    case StripOptions::Moment::wideGather:
-      if (draw < 96) std::this_thread::sleep_for(std::chrono::microseconds(50 + draw));
-      break;
-    case StripOptions::Moment::gather:
-      if (draw < 4) std::this_thread::sleep_for(std::chrono::microseconds(draw * 10));
-      break;
-    case StripOptions::Moment::turn:
-    case StripOptions::Moment::replayWait:
-      if (draw < 32) std::this_thread::yield();
-      break;
-  }
-}
 
 struct Field {
   std::string name;
@@ -242,6 +224,39 @@ TEST(ParallelStrips, ChainsInTheWideBandHeldHalfDoneAreNeverOvertaken) {
       const std::string what = field.name + ", " + std::to_string(strips) + " strips";
       ASSERT_TRUE(stripSweep(field, 8, options, got)) << what;
       expectSame(want, got, what);
+    }
+  }
+}
+
+// Twelve points a few subnormals apart, rd 5 subnormals and cyd 1e-300 (the
+// candidate box many times taller than the field): the differential test's
+// field of seed 740. The strips must end, as the sequential sweep does.
+TEST(ParallelStrips, SubnormalFieldUnderATallBoxEnds) {
+  constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+  const int units[][2] = {{6, -18},  {-3, -8}, {17, 12},  {-14, 11}, {12, -2}, {11, -10},
+                          {-6, -19}, {17, -18}, {4, 10}, {-14, 18}, {-20, 3}, {17, 3}};
+  Field field{"subnormal field", {}, 5 * kLeast, 1e-300};
+  for (const auto& u : units) field.points.emplace_back(u[0] * kLeast, u[1] * kLeast);
+  Sweep want;
+  sequentialSweep(field, want);
+  testing::HangWatchdog watchdog;
+  for (int round = 0; round < 20; ++round) {
+    for (const int threads : {3, 16}) {
+      for (const std::int64_t strips : {1, 2, 3, 5, 9, 17}) {
+        for (const bool shuffled : {false, true}) {
+          StripOptions options;
+          options.strips = strips;
+          options.jitter = shuffled ? shuffleSchedule : nullptr;
+          const std::string what = field.name + ", " + std::to_string(threads) + " threads, " +
+                                   std::to_string(strips) + " strips" +
+                                   (shuffled ? ", shuffled" : "");
+          Sweep got;
+          watchdog.arm(what, std::chrono::seconds(20));
+          const bool swept = stripSweep(field, threads, options, got);
+          watchdog.disarm();
+          if (swept) expectSame(want, got, what);
+        }
+      }
     }
   }
 }
