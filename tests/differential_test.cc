@@ -1,11 +1,17 @@
-// The indexed tracer, its index built on one thread and on several, against
-// the reference sweep on thousands of random fields: every record bit for
-// bit, every statistic. Each field comes from a
-// seed; a failure names the family and the seed, and
+// The indexed tracer, its index built on one thread and on several, and its
+// sweep in strips, against the reference sweep on thousands of random fields:
+// every record bit for bit with the points it gathered, every statistic and
+// the sweep's ending. The strips run, where they take the field, at strip
+// counts drawn from its seed, on three threads and on nine, alone or with
+// the schedule shuffled, and leave the flags of the sequential sweep. Each
+// field comes from a seed; a failure names the family and the seed, and
 //   orvidan_unit_tests --gtest_filter='Differential*' with ORVIDAN_DIFF_SEED=N
 // (and ORVIDAN_DIFF_POINTS=M for the larger fields) replays that one field.
+// Under ThreadSanitizer, which makes every run of the strips many times
+// slower, the strips run on one field in kStripEveryUnderTsan.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -13,9 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "hang_watchdog.h"
 #include "trace_run.h"
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
+#include "schedule_shuffle.h"
+#include "strip_sweep.h"
 
 namespace orvidan {
 namespace {
@@ -303,9 +312,14 @@ bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
     }
   }
   EXPECT_EQ(firstDifference, common) << "first differing record";
+  EXPECT_TRUE(want.gathered == got.gathered) << "points gathered by the records";
+  EXPECT_EQ(want.outcome.recordsMade, got.outcome.recordsMade) << "records made";
   EXPECT_EQ(want.untraced, got.untraced) << "untraced";
   EXPECT_EQ(want.outcome.progress.islets, got.outcome.progress.islets) << "islets";
   EXPECT_EQ(want.outcome.progress.absorbed, got.outcome.progress.absorbed) << "absorbed";
+  EXPECT_EQ(want.outcome.stopped, got.outcome.stopped) << "stopped";
+  EXPECT_EQ(want.outcome.noActivePoint, got.outcome.noActivePoint) << "no active point";
+  EXPECT_EQ(want.outcome.ungatherable, got.outcome.ungatherable) << "ungatherable";
   EXPECT_EQ(want.outcome.intervalLeft, got.outcome.intervalLeft) << "interval";
   EXPECT_TRUE(sameBits(want.outcome.intervalFrom, got.outcome.intervalFrom) &&
               sameBits(want.outcome.intervalTo, got.outcome.intervalTo))
@@ -313,7 +327,86 @@ bool sameTrace(const testing::TraceRun& want, const testing::TraceRun& got) {
   return !::testing::Test::HasFailure();
 }
 
-void compareOn(std::uint64_t seed, std::int64_t largest) {
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderTsan = true;
+#elif defined(__has_feature)
+constexpr bool kUnderTsan = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderTsan = false;
+#endif
+constexpr std::uint64_t kStripEveryUnderTsan = 8;
+
+// What the strips did over a test's fields.
+struct StripTally {
+  std::int64_t runs = 0;
+  std::int64_t declined = 0;
+  std::int64_t wideChains = 0;
+  std::int64_t interludes = 0;
+};
+
+std::string fieldName(std::uint64_t seed, std::int64_t largest) {
+  return "family " + std::string(kFamilies[seed % kFamilyCount]) + ", seed " +
+         std::to_string(seed) + ", up to " + std::to_string(largest) +
+         " points (replay with ORVIDAN_DIFF_SEED=" + std::to_string(seed) +
+         " ORVIDAN_DIFF_POINTS=" + std::to_string(largest) + ")";
+}
+
+// The sweep in strips on a team of three threads (two strip workers) and one
+// of nine, each at a strip count drawn from the seed, alone or with the
+// schedule shuffled as the seed says; against the reference and, for the
+// flags, the sequential sweep of the indexed tracer. A field the strips
+// decline must be left as it was, with nothing reported.
+void compareStrips(std::uint64_t seed, std::int64_t largest, const Field& f,
+                   const testing::TraceRun& want, const testing::TraceRun& sequential,
+                   StripTally& tally) {
+  static WorkerTeam three(3);
+  static WorkerTeam nine(9);
+  static testing::HangWatchdog watchdog;
+  constexpr std::int64_t kStripCounts[] = {1, 2, 3, 5, 9, 17};
+  std::mt19937_64 draw(seed ^ 0x5eed5171b5ULL);
+  const testing::FieldArrays arrays(f.points);
+  for (WorkerTeam* team : {&three, &nine}) {
+    const bool shuffled = draw() % 2 == 0;
+    StripOptions options;
+    options.strips = kStripCounts[draw() % std::size(kStripCounts)];
+    options.jitter = shuffled ? testing::shuffleSchedule : nullptr;
+    StripStats stats;
+    options.stats = &stats;
+    const std::string what = fieldName(seed, largest) + ", " + std::to_string(team->size()) +
+                             " threads, " + std::to_string(options.strips) + " strips" +
+                             (shuffled ? ", shuffled" : "");
+    IndexedTracer tracer;
+    ASSERT_EQ(tracer.build(arrays.xs, arrays.ys, f.rd, f.cyd, nullptr, team), Status::ok)
+        << what;
+    testing::TraceRun got;
+    ++tally.runs;
+    watchdog.arm(what, std::chrono::seconds(30));
+    const bool swept = testing::sweepInStripsInto(tracer, *team, options, got);
+    watchdog.disarm();
+    if (!swept) {
+      ++tally.declined;
+      ASSERT_TRUE(got.records.empty()) << what;
+      ASSERT_EQ(countActive(tracer.flags()), static_cast<std::int64_t>(f.points.size()))
+          << what << ": declined, yet swept";
+      continue;
+    }
+    ASSERT_TRUE(sameTrace(want, got)) << what;
+    ASSERT_TRUE(got.flags == sequential.flags) << what << ": the flags differ";
+    tally.wideChains += stats.wideChains;
+    tally.interludes += stats.interludes;
+  }
+}
+
+// The strips took a fair share of the fields (the others have coordinates
+// that are not finite, cyd 0, or a Y range too narrow for their strips) and
+// went through chains in the wide band and interludes.
+void expectStripsReached(const StripTally& tally) {
+  EXPECT_GT(4 * (tally.runs - tally.declined), tally.runs);
+  EXPECT_GT(tally.wideChains, 0);
+  EXPECT_GT(tally.interludes, 0);
+}
+
+void compareOn(std::uint64_t seed, std::int64_t largest, StripTally& tally) {
   const Field f = makeField(seed, largest);
   const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
   EXPECT_EQ(want.untraced + want.outcome.progress.absorbed,
@@ -323,38 +416,50 @@ void compareOn(std::uint64_t seed, std::int64_t largest) {
   static WorkerTeam one(1);
   static WorkerTeam two(2);
   static WorkerTeam fifteen(15);
+  testing::TraceRun sequential;
   for (WorkerTeam* team : {&one, &two, &fifteen}) {
     const int threads = team->size();
-    const testing::TraceRun got =
+    testing::TraceRun got =
         testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd, nullptr, team);
     ASSERT_TRUE(sameTrace(want, got))
-        << "family " << kFamilies[seed % kFamilyCount] << ", seed " << seed << ", up to "
-        << largest << " points, index built on " << threads
-        << " threads (replay with ORVIDAN_DIFF_SEED=" << seed << " ORVIDAN_DIFF_POINTS=" << largest
-        << ")";
+        << fieldName(seed, largest) << ", index built on " << threads << " threads";
+    if (team != &one) {
+      ASSERT_TRUE(got.flags == sequential.flags)
+          << fieldName(seed, largest) << ", index built on " << threads
+          << " threads: the flags differ from the index built on one";
+    }
+    if (team == &one) sequential = std::move(got);
   }
+  if (kUnderTsan && seed % kStripEveryUnderTsan != 0) return;
+  compareStrips(seed, largest, f, want, sequential, tally);
 }
 
 TEST(Differential, IndexedTracerMatchesReferenceOnRandomFields) {
   if (const char* replay = std::getenv("ORVIDAN_DIFF_SEED")) {
     const char* points = std::getenv("ORVIDAN_DIFF_POINTS");
-    compareOn(std::strtoull(replay, nullptr, 10), points != nullptr ? std::atoll(points) : 300);
+    StripTally tally;
+    compareOn(std::strtoull(replay, nullptr, 10), points != nullptr ? std::atoll(points) : 300,
+              tally);
     return;
   }
   constexpr std::uint64_t kFields = 700 * kFamilyCount;
+  StripTally tally;
   for (std::uint64_t seed = 1; seed <= kFields; ++seed) {
-    compareOn(seed, 300);
+    compareOn(seed, 300, tally);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  expectStripsReached(tally);
 }
 
 TEST(Differential, IndexedTracerMatchesReferenceOnLargerFields) {
   if (std::getenv("ORVIDAN_DIFF_SEED") != nullptr) GTEST_SKIP() << "replaying one field";
   constexpr std::uint64_t kFields = 6 * kFamilyCount;
+  StripTally tally;
   for (std::uint64_t seed = 100001; seed < 100001 + kFields; ++seed) {
-    compareOn(seed, 6000);
+    compareOn(seed, 6000, tally);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  expectStripsReached(tally);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chain_fields.h"
 #include "indexed_tracer.h"
 #include "orvidan/trace.h"
+#include "schedule_shuffle.h"
 #include "strip_sweep.h"
 #include "trace_run.h"
 
@@ -28,6 +30,7 @@ namespace {
 
 using testing::Point;
 using testing::sameBits;
+using testing::shuffleSchedule;
 
 struct Record {
   double x;
@@ -68,26 +71,6 @@ class RecordingObserver final : public SweepObserver {
   std::int64_t stopAt_;
   std::int64_t throwAt_;
 };
-
-// Shuffles the schedule from any thread: now and then a yield, and chains
-// held half done, those in the wide band longest, while the other strips try
-// to pass them.
-void shuffleSchedule(int thread, StripOptions::Moment moment) {
-  thread_local std::minstd_rand random(static_cast<unsigned>(thread) * 7919U + 1U);
-  const unsigned draw = random() % 256;
-  switch (moment) {
-    case StripOptions::Moment::wideGather:
-      if (draw < 96) std::this_thread::sleep_for(std::chrono::microseconds(50 + draw));
-      break;
-    case StripOptions::Moment::gather:
-      if (draw < 4) std::this_thread::sleep_for(std::chrono::microseconds(draw * 10));
-      break;
-    case StripOptions::Moment::turn:
-    case StripOptions::Moment::replayWait:
-      if (draw < 32) std::this_thread::yield();
-      break;
-  }
-}
 
 struct Field {
   std::string name;
@@ -387,12 +370,22 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   Field huge = uniform(11, 3000, 0.2);
   huge.points[5].second = std::numeric_limits<double>::max();
   huge.points[6].second = -std::numeric_limits<double>::max();
+  // Twelve points a few subnormals apart under a box many times taller than
+  // the field: strips this thin would let bands meant to be apart meet.
+  constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+  Field subnormal{"", {}, 5 * kLeast, 1e-300};
+  for (const auto& [x, y] : {std::pair{6, -18}, {-3, -8}, {17, 12}, {-14, 11}, {12, -2},
+                             {11, -10}, {-6, -19}, {17, -18}, {4, 10}, {-14, 18}, {-20, 3},
+                             {17, 3}}) {
+    subnormal.points.emplace_back(x * kLeast, y * kLeast);
+  }
   const Case cases[] = {
       {"two threads", uniform(12, 3000, 0.2), 2},
       {"a NaN Y", nan, 4},
       {"an infinite X", infinite, 4},
       {"cyd 0", strip, 4},
       {"a Y range that overflows", huge, 4},
+      {"a subnormal field", subnormal, 4},
   };
   for (const Case& c : cases) {
     Sweep got;

@@ -30,7 +30,10 @@
 // questions of its tracer for n points: at most n gathers that absorb, n + 1
 // that find nothing and n + 2 extent searches. The whole-field sweep, with
 // both tracers, gives the same records, which begin with the program's, and
-// absorbs exactly the points with finite coordinates.
+// absorbs exactly the points with finite coordinates. The sweep in strips,
+// on three threads and on eight at strip counts drawn from the input's size,
+// gives the indexed sweep's records, statistics, ending and flags wherever it
+// takes the field, and leaves a field it declines untouched.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,6 +45,7 @@
 #include "fuzz_target.h"
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
+#include "strip_sweep.h"
 #include "sweep.h"
 #include "trace_run.h"
 
@@ -277,6 +281,25 @@ class ModelSweep {
   std::size_t max_ = 0;
 };
 
+// What a trace keeps of a finished run.
+Trace traceOf(const orvidan::testing::TraceRun& run) {
+  Trace trace;
+  trace.minX = run.minX;
+  trace.maxX = run.maxX;
+  for (const orvidan::testing::Point& p : run.records) {
+    trace.records.push_back(p.first);
+    trace.records.push_back(p.second);
+  }
+  const orvidan::SweepOutcome& outcome = run.outcome;
+  trace.absorbed = outcome.progress.absorbed;
+  trace.islets = outcome.progress.islets;
+  trace.intervalLeft = outcome.intervalLeft;
+  trace.intervalFrom = outcome.intervalFrom;
+  trace.intervalTo = outcome.intervalTo;
+  trace.active = run.flags;
+  return trace;
+}
+
 // Passes a tracer's answers through and gives up, failing the input, once the
 // sweep has asked more questions than any ending sweep can.
 template <class Tracer>
@@ -322,21 +345,32 @@ Trace programTrace(const Field& field, BuildArguments... more) {
               "every record made reached the observer");
   requireThat(run.untraced == points - outcome.progress.absorbed,
               "the points left active are the points not absorbed");
-  Trace trace;
-  trace.minX = run.minX;
-  trace.maxX = run.maxX;
-  for (const orvidan::testing::Point& p : run.records) {
-    trace.records.push_back(p.first);
-    trace.records.push_back(p.second);
+  return traceOf(run);
+}
+
+// The sweep in strips on `team`, cut into `strips`, against the indexed
+// tracer's sweep on one thread (`sequential`, flags in the same order).
+void expectStripsAgree(const Field& field, orvidan::WorkerTeam& team, std::int64_t strips,
+                       const Trace& sequential) {
+  orvidan::IndexedTracer tracer;
+  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd, nullptr, &team) ==
+                  orvidan::Status::ok,
+              "a small field can be indexed");
+  orvidan::StripOptions options;
+  options.strips = strips;
+  orvidan::testing::TraceRun run;
+  if (!orvidan::testing::sweepInStripsInto(tracer, team, options, run)) {
+    requireThat(run.records.empty() && orvidan::countActive(tracer.flags()) ==
+                                           static_cast<std::int64_t>(field.xs.size()),
+                "a field the strips decline is left untouched");
+    return;
   }
-  trace.absorbed = outcome.progress.absorbed;
-  trace.islets = outcome.progress.islets;
-  trace.intervalLeft = outcome.intervalLeft;
-  trace.intervalFrom = outcome.intervalFrom;
-  trace.intervalTo = outcome.intervalTo;
-  const std::span<const std::int32_t> flags = tracer.flags();
-  trace.active.assign(flags.begin(), flags.end());
-  return trace;
+  requireThat(!run.outcome.stopped &&
+                  run.outcome.recordsMade == static_cast<std::int64_t>(run.records.size()),
+              "every record the strips made reached the observer");
+  const Trace got = traceOf(run);
+  requireThat(sameOutcome(got, sequential) && got.active == sequential.active,
+              "the sweep in strips gives the sequential sweep's results and flags");
 }
 
 // The whole-field sweep with a fresh `Tracer`: it ends, having absorbed
@@ -389,6 +423,9 @@ int fuzzOne(const std::uint8_t* data, std::size_t size) {
                 "the indexed sweep gives the reference results at every thread count");
   }
   const Trace indexed = programTrace<orvidan::IndexedTracer>(field);
+  static orvidan::WorkerTeam three(3);
+  expectStripsAgree(field, three, 1 + static_cast<std::int64_t>(size % 5), indexed);
+  expectStripsAgree(field, eight, 2 + static_cast<std::int64_t>(size % 17), indexed);
 
   const std::vector<double> whole = wholeFieldRecords<orvidan::IndexedTracer>(field);
   const std::vector<double> wholeReference = wholeFieldRecords<orvidan::ReferenceTracer>(field);

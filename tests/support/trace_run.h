@@ -9,6 +9,7 @@
 
 #include "orvidan/status.h"
 #include "program_run.h"
+#include "strip_sweep.h"
 #include "sweep.h"
 
 namespace orvidan::testing {
@@ -19,6 +20,7 @@ struct TraceRun {
   std::vector<Point> records;
   std::vector<std::int64_t> gathered;  // points each record's gather absorbed
   SweepOutcome outcome;
+  std::vector<std::int32_t> flags;  // the tracer's flags afterwards, in its own order
   std::int64_t untraced = 0;
   Status buildResult = Status::ok;
 };
@@ -62,7 +64,20 @@ template <Tracer T>
 void sweepInto(T& tracer, TraceRun& run) {
   CollectingObserver observer(run);
   run.outcome = sweepField(tracer, observer);
+  run.flags.assign(tracer.flags().begin(), tracer.flags().end());
   run.untraced = countActive(tracer.flags());
+}
+
+// Sweeps a just-built indexed tracer in strips on `team` as sweepInto does;
+// false, having called nothing and collected nothing, when the strips decline
+// the field.
+inline bool sweepInStripsInto(IndexedTracer& tracer, WorkerTeam& team, const StripOptions& options,
+                              TraceRun& run) {
+  CollectingObserver observer(run);
+  if (!sweepInStrips(tracer, observer, team, run.outcome, options)) return false;
+  run.flags.assign(tracer.flags().begin(), tracer.flags().end());
+  run.untraced = countActive(tracer.flags());
+  return true;
 }
 
 // Traces `field` (at least one point) with a fresh TracerType, passing
