@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "orvidan/trace_point_file.h"
 #include "point_record.h"
 #include "program_run.h"
+#include "same_trace.h"
 #include "system_calls.h"
 #include "system_calls_swap.h"
 #include "trace_run.h"
@@ -49,31 +49,6 @@ std::vector<Point> largeField() {
     field.emplace_back(x, y);
   }
   return field;
-}
-
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
-void expectSameTrace(const TraceSummary& got, const CentroidList& gotRecords,
-                     const TraceSummary& want, const CentroidList& wantRecords) {
-  ASSERT_EQ(got.status, Status::ok);
-  ASSERT_EQ(gotRecords.xs.size(), wantRecords.xs.size());
-  for (std::size_t i = 0; i < wantRecords.xs.size(); ++i) {
-    ASSERT_EQ(bits(gotRecords.xs[i]), bits(wantRecords.xs[i])) << "record " << i;
-    ASSERT_EQ(bits(gotRecords.ys[i]), bits(wantRecords.ys[i])) << "record " << i;
-  }
-  EXPECT_EQ(got.end, want.end);
-  EXPECT_EQ(got.points, want.points);
-  EXPECT_EQ(bits(got.minX), bits(want.minX));
-  EXPECT_EQ(bits(got.maxX), bits(want.maxX));
-  EXPECT_EQ(got.records, want.records);
-  EXPECT_EQ(got.untraced, want.untraced);
-  EXPECT_EQ(got.islets, want.islets);
-  EXPECT_EQ(got.chains, want.chains);
-  EXPECT_EQ(got.intervalLeft, want.intervalLeft);
-  EXPECT_EQ(bits(got.intervalFrom), bits(want.intervalFrom));
-  EXPECT_EQ(bits(got.intervalTo), bits(want.intervalTo));
-  EXPECT_EQ(got.labels, want.labels);
-  EXPECT_EQ(got.restarts, want.restarts);
 }
 
 class ParallelPointFileTrace : public ::testing::Test {
@@ -107,12 +82,7 @@ TEST_F(ParallelPointFileTrace, GivesTheTraceOfTheFieldInMemoryAtEveryThreadCount
     SCOPED_TRACE(c.what);
     writeAndOpen(c.field, c.tail);
     const FieldArrays arrays(c.field);
-    TraceOptions options;
-    options.rd = c.rd;
-    options.cyd = c.cyd;
-    options.labels = true;
-    options.restarts = true;
-    options.threads = 1;
+    TraceOptions options = everythingOnOneThread(c.rd, c.cyd);
     CentroidList want;
     const TraceSummary wanted = trace(arrays.xs, arrays.ys, options, want);
     ASSERT_EQ(wanted.status, Status::ok);

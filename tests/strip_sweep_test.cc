@@ -21,6 +21,7 @@
 #include "chain_fields.h"
 #include "indexed_tracer.h"
 #include "orvidan/trace.h"
+#include "same_trace.h"
 #include "schedule_shuffle.h"
 #include "strip_sweep.h"
 #include "trace_run.h"
@@ -288,12 +289,7 @@ TEST(ParallelStrips, TheLibrarysTraceGivesTheSameLabelsAtEveryThreadCount) {
   for (Point& point : field.points) point.second *= 8;
   field.rd *= std::sqrt(8.0);
   const testing::FieldArrays arrays(field.points);
-  TraceOptions options;
-  options.rd = field.rd;
-  options.cyd = field.cyd;
-  options.labels = true;
-  options.restarts = true;
-  options.threads = 1;
+  TraceOptions options = testing::everythingOnOneThread(field.rd, field.cyd);
   CentroidList want;
   const TraceSummary wanted = trace(arrays.xs, arrays.ys, options, want);
   ASSERT_EQ(wanted.status, Status::ok);
@@ -301,19 +297,8 @@ TEST(ParallelStrips, TheLibrarysTraceGivesTheSameLabelsAtEveryThreadCount) {
     options.threads = threads;
     CentroidList got;
     const TraceSummary summary = trace(arrays.xs, arrays.ys, options, got);
-    const std::string what = std::to_string(threads) + " threads";
-    ASSERT_EQ(summary.status, Status::ok) << what;
-    ASSERT_EQ(got.xs.size(), want.xs.size()) << what;
-    for (std::size_t i = 0; i < want.xs.size(); ++i) {
-      ASSERT_TRUE(sameBits(got.xs[i], want.xs[i]) && sameBits(got.ys[i], want.ys[i]))
-          << what << ", record " << i;
-    }
-    EXPECT_TRUE(summary.labels == wanted.labels) << what;
-    EXPECT_TRUE(summary.restarts == wanted.restarts) << what;
-    EXPECT_EQ(summary.untraced, wanted.untraced) << what;
-    EXPECT_EQ(summary.islets, wanted.islets) << what;
-    EXPECT_EQ(summary.chains, wanted.chains) << what;
-    EXPECT_EQ(summary.end, wanted.end) << what;
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    testing::expectSameTrace(summary, got, wanted, want);
   }
 }
 
