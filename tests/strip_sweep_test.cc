@@ -380,8 +380,9 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
     EXPECT_TRUE(got.observer.records_.empty()) << c.what;
   }
   // Chosen alone, the strips take a field tall enough for two a worker whose
-  // gathers take a few points, and decline one too low, or one whose gathers
-  // take a point or none.
+  // gathers take a few points, and decline one too low, one whose gathers
+  // take a point or none, or one no wider than rd (it ends with its first
+  // chain).
   Field tall = uniform(13, 40000, 0.2);
   tall.rd = 0.002;
   Sweep taken;
@@ -390,7 +391,9 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   low.rd = 0.01;
   Field sparse = tall;
   sparse.rd = 0.0002;
-  for (const Field* declined : {&low, &sparse}) {
+  Field narrow = tall;
+  for (Point& point : narrow.points) point.first *= narrow.rd;
+  for (const Field* declined : {&low, &sparse, &narrow}) {
     Sweep got;
     EXPECT_FALSE(stripSweep(*declined, 4, StripOptions{}, got)) << declined->rd;
   }
