@@ -82,14 +82,9 @@ std::int64_t IndexedTracer::firstColumnReaching(GatherScratch& scratch, double x
 
 // The places of column c that can hold a Y in [yLow, yHigh]: the rows of
 // the two bounds and those between. A long row is sorted, so it is searched
-// for the bound instead of scanned whole. touchedLow and touchedHigh bound
-// the Y of every place of those rows, with a row to spare each way for the
-// rounding of rowOf(): a place in row r >= 1 lies above the start of row
-// r - 1, one in row r below the end of row r + 1. The places of a column
-// whose Y are all equal have scale 0 and that one Y.
+// for the bound instead of scanned whole.
 void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const IndexedPlace*& begin,
-                             const IndexedPlace*& end, double& touchedLow,
-                             double& touchedHigh) const {
+                             const IndexedPlace*& end) const {
   const std::uint32_t* row = rowStart_.data() + columnRowBase_[c];
   const Place* places = places_.data();
   const std::int64_t low = rowOf(c, yLow);
@@ -104,12 +99,23 @@ void IndexedTracer::rowRange(std::int64_t c, double yLow, double yHigh, const In
     end = std::partition_point(std::max(begin, places + row[high]), end,
                                [yHigh](const Place& p) { return p.y <= yHigh; });
   }
+}
+
+// Bounds on the Y of every place of the rows rowRange() takes for [yLow,
+// yHigh] in column c, with a row to spare each way for the rounding of
+// rowOf(): a place in row r >= 1 lies above the start of row r - 1, one in
+// row r below the end of row r + 1. The places of a column whose Y are all
+// equal have scale 0 and that one Y.
+void IndexedTracer::rowsBounds(std::int64_t c, double yLow, double yHigh, double& touchedLow,
+                               double& touchedHigh) const {
+  const std::int64_t lowRow = rowOf(c, yLow);
+  const std::int64_t highRow = rowOf(c, yHigh);
   const double scale = columnRowScale_[c];
   touchedLow = columnRowLow_[c];
   touchedHigh = columnRowLow_[c];
   if (scale > 0.0) {
-    if (low > 0) touchedLow += static_cast<double>(low - 1) / scale;
-    touchedHigh += static_cast<double>(high + 2) / scale;
+    if (lowRow > 0) touchedLow += static_cast<double>(lowRow - 1) / scale;
+    touchedHigh += static_cast<double>(highRow + 2) / scale;
   }
 }
 
@@ -127,6 +133,17 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
 
 std::int64_t IndexedTracer::gatherIn(GatherScratch& scratch, const GatherBand* band, double posX,
                                      double posY, double& centroidX, double& centroidY) {
+  // The sequential sweep's gathers leave out the band's bounds and count:
+  // that took the clustered field of 10^6 points on one CPU from 4.15 G
+  // instructions to 3.98 G, and from 0.389 s to 0.371 (medians of 15).
+  return band != nullptr ? gatherPlaces<true>(scratch, band, posX, posY, centroidX, centroidY)
+                         : gatherPlaces<false>(scratch, band, posX, posY, centroidX, centroidY);
+}
+
+template <bool kInBand>
+std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBand* band,
+                                         double posX, double posY, double& centroidX,
+                                         double& centroidY) {
   const double rd = rd_;
   const double cyd = cyd_;
   // Around a position that is not finite every distance is infinite or NaN.
@@ -156,10 +173,11 @@ std::int64_t IndexedTracer::gatherIn(GatherScratch& scratch, const GatherBand* b
   for (;;) {
     int batch = 0;
     for (; batch < kBatch && c < columnCount_ && columnStartX_[c] <= xHigh; ++batch, ++c) {
-      double touchedLow;
-      double touchedHigh;
-      rowRange(c, yLow, yHigh, begins[batch], ends[batch], touchedLow, touchedHigh);
-      if (band != nullptr) {
+      rowRange(c, yLow, yHigh, begins[batch], ends[batch]);
+      if constexpr (kInBand) {
+        double touchedLow;
+        double touchedHigh;
+        rowsBounds(c, yLow, yHigh, touchedLow, touchedHigh);
         looked += ends[batch] - begins[batch];
         if (!(touchedLow >= band->low) || !(touchedHigh <= band->high) || looked > band->room) {
           return -1;

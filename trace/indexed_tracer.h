@@ -198,7 +198,12 @@ class IndexedTracer {
     return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
   }
   void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
-                const IndexedPlace*& end, double& touchedLow, double& touchedHigh) const;
+                const IndexedPlace*& end) const;
+  void rowsBounds(std::int64_t column, double yLow, double yHigh, double& touchedLow,
+                  double& touchedHigh) const;
+  template <bool kInBand>
+  std::int64_t gatherPlaces(GatherScratch& scratch, const GatherBand* band, double posX,
+                            double posY, double& centroidX, double& centroidY);
   std::int64_t firstColumnReaching(GatherScratch& scratch, double xLow) const;
   void absorb(std::uint64_t* entries, std::int64_t gathered);
 
