@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "orvidan/trace.h"
+#include "same_trace.h"
 #include "worker_threads.h"
 
 namespace orvidan {
@@ -37,8 +38,9 @@ TEST(ParallelTeam, EveryShareRunsOnceInEveryRunAndItsWritesAreSeenAfterIt) {
 
 // A field above the size where trace() builds on several threads: uniform
 // points with clusters of equal and near-equal X, a few NaN and infinite
-// coordinates among them.
-std::vector<double> fieldCoordinates(std::int64_t points, bool wantX) {
+// coordinates among them; `onLine` points in every 97 lie on the vertical
+// line x = lineX.
+std::vector<double> fieldCoordinates(std::int64_t points, int onLine, double lineX, bool wantX) {
   std::mt19937_64 random(2024);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<double> xs;
@@ -46,7 +48,7 @@ std::vector<double> fieldCoordinates(std::int64_t points, bool wantX) {
   for (std::int64_t i = 0; i < points; ++i) {
     double x = unit(random);
     double y = unit(random);
-    if (i % 97 == 0) x = 0.5;                 // a column of one X
+    if (i % 97 < onLine) x = lineX;           // a column of one X
     if (i % 1013 == 0) y = 0.25;              // a row of one Y
     if (i % 50021 == 7) x = std::numeric_limits<double>::quiet_NaN();
     if (i % 70001 == 9) y = std::numeric_limits<double>::infinity();
@@ -58,35 +60,35 @@ std::vector<double> fieldCoordinates(std::int64_t points, bool wantX) {
 
 TEST(ParallelTrace, EveryThreadCountGivesTheTraceOfOneThread) {
   constexpr std::int64_t kPoints = 300000;
-  const std::vector<double> xs = fieldCoordinates(kPoints, true);
-  const std::vector<double> ys = fieldCoordinates(kPoints, false);
-  TraceOptions options;
-  options.rd = 0.002;
-  options.cyd = 0.5;
-  options.labels = true;
-  options.restarts = true;
-  options.threads = 1;
-  CentroidList want;
-  const TraceSummary wanted = trace(xs, ys, options, want);
-  ASSERT_EQ(wanted.status, Status::ok);
-  ASSERT_GT(wanted.records, 1000);
-  for (const int threads : {2, 15, 0}) {
-    options.threads = threads;
-    CentroidList got;
-    const TraceSummary summary = trace(xs, ys, options, got);
-    ASSERT_EQ(summary.status, Status::ok) << threads << " threads";
-    ASSERT_EQ(got.xs.size(), want.xs.size()) << threads << " threads";
-    for (std::size_t i = 0; i < want.xs.size(); ++i) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(got.xs[i]), std::bit_cast<std::uint64_t>(want.xs[i]))
-          << "record " << i << ", " << threads << " threads";
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(got.ys[i]), std::bit_cast<std::uint64_t>(want.ys[i]))
-          << "record " << i << ", " << threads << " threads";
+  // A line of two thirds of the points makes a column more than a thread's
+  // share of the field, which the whole team sorts; at the left edge, the
+  // sweep follows it before the first infinite Y ends it.
+  struct Line {
+    int onLine;
+    double x;
+    std::int64_t leastRecords;
+  };
+  for (const Line line : {Line{1, 0.5, 1000}, Line{65, 0.0, 300}}) {
+    SCOPED_TRACE(std::to_string(line.onLine) + " points in 97 on the line");
+    const std::vector<double> xs = fieldCoordinates(kPoints, line.onLine, line.x, true);
+    const std::vector<double> ys = fieldCoordinates(kPoints, line.onLine, line.x, false);
+    TraceOptions options;
+    options.rd = 0.002;
+    options.cyd = 0.5;
+    options.labels = true;
+    options.restarts = true;
+    options.threads = 1;
+    CentroidList want;
+    const TraceSummary wanted = trace(xs, ys, options, want);
+    ASSERT_EQ(wanted.status, Status::ok);
+    ASSERT_GT(wanted.records, line.leastRecords);
+    for (const int threads : {2, 15, 0}) {
+      options.threads = threads;
+      CentroidList got;
+      const TraceSummary summary = trace(xs, ys, options, got);
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      testing::expectSameTrace(summary, got, wanted, want);
     }
-    EXPECT_EQ(summary.labels, wanted.labels) << threads << " threads";
-    EXPECT_EQ(summary.restarts, wanted.restarts) << threads << " threads";
-    EXPECT_EQ(summary.untraced, wanted.untraced);
-    EXPECT_EQ(summary.islets, wanted.islets);
-    EXPECT_EQ(summary.end, wanted.end);
   }
 }
 

@@ -177,6 +177,7 @@ class IndexedTracer {
   // the width rd that the cut asks for plays no part in that.
   bool cutColumns(double rd);
   bool cutRows(double rd, double cyd);
+  bool sortedByTeam(std::int64_t c) const;
   void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
   // Inline: the build and every gather call it for each place they look at.
