@@ -29,6 +29,8 @@ template <class T, class Less>
   const std::int64_t n = last - first;
   const int threads = team.size();
   constexpr std::int64_t kSamplesPerThread = 64;
+  // A run already in order (a line of equal Y, say) costs one pass.
+  if (std::is_sorted(first, last, less)) return true;
   if (threads == 1 || n < kSamplesPerThread * threads) {
     std::sort(first, last, less);
     return true;
