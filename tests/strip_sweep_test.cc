@@ -293,7 +293,7 @@ TEST(ParallelStrips, TheLibrarysTraceGivesTheSameLabelsAtEveryThreadCount) {
   CentroidList want;
   const TraceSummary wanted = trace(arrays.xs, arrays.ys, options, want);
   ASSERT_EQ(wanted.status, Status::ok);
-  for (const int threads : {3, 6, 16}) {
+  for (const int threads : {4, 6, 16}) {
     options.threads = threads;
     CentroidList got;
     const TraceSummary summary = trace(arrays.xs, arrays.ys, options, got);
@@ -380,13 +380,15 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
     EXPECT_TRUE(got.observer.records_.empty()) << c.what;
   }
   // Chosen alone, the strips take a field tall enough for two a worker whose
-  // gathers take a few points, and decline one too low, one whose gathers
-  // take a point or none, or one no wider than rd (it ends with its first
-  // chain).
+  // gathers take a few points on four threads, not on three, and decline one
+  // too low, one whose gathers take a point or none, or one no wider than rd
+  // (it ends with its first chain).
   Field tall = uniform(13, 40000, 0.2);
   tall.rd = 0.002;
   Sweep taken;
   EXPECT_TRUE(stripSweep(tall, 4, StripOptions{}, taken));
+  Sweep onThree;
+  EXPECT_FALSE(stripSweep(tall, 3, StripOptions{}, onThree));
   Field low = tall;
   low.rd = 0.01;
   Field sparse = tall;

@@ -812,7 +812,7 @@ static_assert(Tracer<StripReplay>);
 bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& team,
                    SweepOutcome& outcome, const StripOptions& options) {
   const int workers = team.size() - 1;
-  if (workers < 2) return false;
+  if (workers < (options.strips == 0 ? 3 : 2)) return false;
   StripRun run(tracer, options, workers);
   if (!run.plan(team)) return false;
   // Strips the caller chose are kept however long the replay waits: tests

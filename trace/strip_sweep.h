@@ -47,7 +47,9 @@
 // On 15 CPUs this took the sweep of 10^7 uniform points (rd 0.000252, cyd
 // 0.2) from 0.74 s to about 0.30 s: 49 strips, 4.5 chains running at a time
 // on average, the replay busy nine tenths of the time (about 0.6 us a chain,
-// mostly fetching what other cores wrote), 119 interludes.
+// mostly fetching what other cores wrote), 119 interludes. The workers set
+// the pace: with the observer's work left out the replay only waited more
+// (the sweep 0.36 s against 0.35, medians of seven).
 //
 // Threads: the calling thread replays and calls the observer; the team's
 // other threads run the strips. The team must have been made by the calling
@@ -96,8 +98,10 @@ struct StripOptions {
 // observer's calls come in the same order with the same values, on the
 // calling thread, and the tracer's flags end as that sweep leaves them.
 // Returns false, having done nothing, when the field does not suit: fewer
-// than three threads, a coordinate that is not finite, cyd 0, a field too low
-// for the strips, or no memory for them. An exception from the observer
+// than three threads (four when the strips are chosen from the field: with
+// two workers they took the sweep of 10^7 uniform points from 0.78 s to
+// 0.87, with three to 0.65), a coordinate that is not finite, cyd 0, a field
+// too low for the strips, or no memory for them. An exception from the observer
 // reaches the caller after every thread has stopped.
 // REQUIRES: the tracer was just built, every point active.
 bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& team,

@@ -42,7 +42,7 @@ struct TraceOptions {
   bool wholeField = false;
   // Threads that build the index and sweep, the calling one among them; 0
   // (or less) takes one for every CPU of the calling thread's affinity mask.
-  // Fields too small to gain from more are built on one. With three threads
+  // Fields too small to gain from more are built on one. With four threads
   // or more the sweep runs in parallel where the field suits it (finite
   // coordinates, cyd above 0, no whole-field sweep, a field tall and dense
   // enough for it), the calling thread replaying the others' work
