@@ -60,8 +60,8 @@ std::vector<double> fieldCoordinates(std::int64_t points, int onLine, double lin
 
 TEST(ParallelTrace, EveryThreadCountGivesTheTraceOfOneThread) {
   constexpr std::int64_t kPoints = 300000;
-  // A line of two thirds of the points makes a column more than a thread's
-  // share of the field, which the whole team sorts; at the left edge, the
+  // A line of two thirds of the points makes a column of more than half the
+  // field, which the whole team sorts; at the left edge, the
   // sweep follows it before the first infinite Y ends it.
   struct Line {
     int onLine;

@@ -439,16 +439,20 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
   return true;
 }
 
-// A column too large for the spare room is sorted by Y whole; one that holds
-// more than a thread's share of the field would keep one thread sorting it
-// while the others wait, so it is sorted by the whole team before the
-// columns are finished (its places' ranks noted first). The order is the
-// same either way: byY is a total order. That took the run of a vertical
-// line of 10^6 points (one column) on 15 CPUs from 0.19 s to 0.10, and of a
-// uniform field under an rd wider than it from 0.27 s to 0.18 (medians of 11).
+// A column too large for the spare room is sorted by Y whole. One that holds
+// more than half the field (a narrow survey line, or rd wider than the
+// field) would keep one thread sorting it while the others wait, so it is
+// sorted by the whole team before the columns are finished (its places'
+// ranks noted first); smaller ones are sorted a thread each, side by side,
+// which paid better than the team's one at a time: eight columns of 1.25
+// 10^6 points took 0.75 s on the team against 0.49. The order is the same
+// either way: byY is a total order. The team took the run of a vertical line
+// of 10^6 points (one column) on 15 CPUs from 0.19 s to 0.10, of a uniform
+// field under an rd wider than it from 0.27 s to 0.18 (medians of 11), and of
+// a corridor of 10^7 points narrower than rd from 1.92 s to 0.77.
 bool IndexedTracer::sortedByTeam(std::int64_t c) const {
   const std::int64_t size = columnBegin_[c + 1] - columnBegin_[c];
-  return size > spareSize_ && size * threads_ > orderedCount_;
+  return threads_ > 1 && size > spareSize_ && 2 * size > orderedCount_;
 }
 
 // Puts the places of column c in row order, sets its rows' starts and the
