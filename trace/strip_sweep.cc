@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -336,12 +337,10 @@ bool StripRun::plan(WorkerTeam& team) {
     const double perGather =
         static_cast<double>(n) * 3.14159 * tracer_.rd() * halfHeight / (width * range);
     if (!(perGather >= kLeastPointsPerGather)) return false;
-    const double fit = std::floor(range / (kLeastStripHalfHeights * halfHeight));
-    strips = std::min<double>(fit, static_cast<double>(kStripsPerWorker * workers_)) >= 1.0
-                 ? static_cast<std::int64_t>(
-                       std::min<double>(fit, static_cast<double>(kStripsPerWorker * workers_)))
-                 : 0;
-    if (strips < 2 * workers_) return false;
+    const double fit = std::min(std::floor(range / (kLeastStripHalfHeights * halfHeight)),
+                                static_cast<double>(kStripsPerWorker * workers_));
+    if (!(fit >= static_cast<double>(2 * workers_))) return false;
+    strips = static_cast<std::int64_t>(fit);
   }
   yLow_ = low;
   height_ = range / static_cast<double>(strips);
