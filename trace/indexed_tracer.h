@@ -29,7 +29,7 @@
 //     shares of the file counted and scattered, buckets and columns finished
 //     each by one thread, which also first touches the memory it fills.
 // Memory: 24 bytes a place, the 4-byte flag and an 8-byte scratch for one
-// gather (touched only as far as the largest gather), plus about 40 bytes a
+// gather (touched only as far as the largest gather), plus about 48 bytes a
 // column; building peaks at 40 bytes a point.
 #pragma once
 
@@ -198,10 +198,10 @@ class IndexedTracer {
     const double at = (y - columnRowLow_[c]) * columnRowScale_[c];
     return at < static_cast<double>(last) ? static_cast<std::int64_t>(at) : last;
   }
-  void rowRange(std::int64_t column, double yLow, double yHigh, const IndexedPlace*& begin,
-                const IndexedPlace*& end) const;
-  void rowsBounds(std::int64_t column, double yLow, double yHigh, double& touchedLow,
-                  double& touchedHigh) const;
+  void rowRange(std::int64_t column, std::int64_t lowRow, std::int64_t highRow, double yLow,
+                double yHigh, const IndexedPlace*& begin, const IndexedPlace*& end) const;
+  bool rowsWithin(std::int64_t column, std::int64_t lowRow, std::int64_t highRow,
+                  const GatherBand& band) const;
   template <bool kInBand>
   std::int64_t gatherPlaces(GatherScratch& scratch, const GatherBand* band, double posX,
                             double posY, double& centroidX, double& centroidY);
@@ -224,6 +224,7 @@ class IndexedTracer {
   HeapArray<std::uint32_t> columnRowBase_;
   HeapArray<double> columnRowLow_;
   HeapArray<double> columnRowScale_;
+  HeapArray<double> columnRowHeight_;  // 1 / scale where the scale is above 0
   HeapArray<std::uint32_t> rowStart_;
   HeapArray<std::uint64_t> gathered_;     // the room of scratch_
   GatherScratch scratch_;                 // the tracer's own gathers

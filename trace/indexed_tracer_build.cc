@@ -374,7 +374,7 @@ bool IndexedTracer::cutColumns(double rd) {
 bool IndexedTracer::cutRows(double rd, double cyd) {
   const double rowHeight = cyd > 0.0 ? rd / cyd : kInfinity;
   if (!columnRowBase_.allocate(columnCount_ + 1) || !columnRowLow_.allocate(columnCount_) ||
-      !columnRowScale_.allocate(columnCount_)) {
+      !columnRowScale_.allocate(columnCount_) || !columnRowHeight_.allocate(columnCount_)) {
     return false;
   }
   // Each column's rows, counted first into columnRowBase_ and then summed.
@@ -399,6 +399,7 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
       columnRowBase_[c] = static_cast<std::uint32_t>(count);
       columnRowLow_[c] = low;
       columnRowScale_[c] = high > low ? static_cast<double>(count) / (high - low) : 0.0;
+      columnRowHeight_[c] = columnRowScale_[c] > 0.0 ? 1.0 / columnRowScale_[c] : 0.0;
     }
   });
   std::int64_t rows = 0;

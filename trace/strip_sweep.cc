@@ -175,10 +175,14 @@ class ChainLog {
     return block;
   }
 
-  // The consumer's end, then the producer's, each on its own cache line.
+  // The consumer's end, what it tells the producer, and the producer's end,
+  // each on its own cache line: the producer asks behind() before every
+  // chain, and while blocksFreed_ shared the consumer's line it fetched that
+  // line again after every record read (the run of 10^7 uniform points took
+  // 0.97 of its time with it apart, median of 16 runs taken in turn).
   alignas(64) Block* head_ = nullptr;
   std::int64_t read_ = 0;
-  std::atomic<std::int64_t> blocksFreed_{0};
+  alignas(64) std::atomic<std::int64_t> blocksFreed_{0};
   alignas(64) Block* tail_ = nullptr;
   std::int64_t used_ = 0;
   std::int64_t blocksMade_ = 1;
