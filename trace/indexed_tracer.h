@@ -28,7 +28,7 @@
 //     Every pass but the cut into columns runs on all the build's threads:
 //     shares of the file counted and scattered, buckets and columns finished
 //     each by one thread, which also first touches the memory it fills.
-// Memory: 24 bytes a place, the 4-byte flag and an 8-byte scratch for one
+// Memory: 24 bytes a place, the 1-byte flag and an 8-byte scratch for one
 // gather (touched only as far as the largest gather), plus about 48 bytes a
 // column; building peaks at 40 bytes a point.
 #pragma once
@@ -140,7 +140,7 @@ class IndexedTracer {
   double rd() const { return rd_; }
   // Half the height of a gather's candidate box (+infinity for cyd 0).
   double boxHalfHeight() const { return boxHalfHeight_; }
-  std::span<const std::int32_t> flags() const {
+  std::span<const std::uint8_t> flags() const {
     return {active_, static_cast<std::size_t>(count_)};
   }
   // The file index of the k-th point, in file order, that the latest gather
@@ -210,8 +210,10 @@ class IndexedTracer {
 
   double rd_ = 0.0;
   double cyd_ = 0.0;
-  HeapArray<std::int32_t> flags_;
-  std::int32_t* active_ = nullptr;  // flags_, in the order of the places
+  // A byte a flag: a quarter of the memory of four, and of the lines a
+  // gather fetches.
+  HeapArray<std::uint8_t> flags_;
+  std::uint8_t* active_ = nullptr;  // flags_, in the order of the places
   std::int64_t count_ = 0;
   std::int64_t orderedCount_ = 0;  // places [0, orderedCount_) have an X that is not NaN
   HeapArray<Place> places_;

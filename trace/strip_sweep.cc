@@ -639,7 +639,7 @@ class StripReplay final : public GatheredPoints {
   double x(std::int64_t index) const { return tracer_.x(index); }
   double y(std::int64_t index) const { return tracer_.y(index); }
   double rd() const { return tracer_.rd(); }
-  std::span<const std::int32_t> flags() const { return tracer_.flags(); }
+  std::span<const std::uint8_t> flags() const { return tracer_.flags(); }
   std::int64_t retireUngatherable() { return tracer_.retireUngatherable(); }
 
   // After the sweep: stops the workers and undoes every gather not

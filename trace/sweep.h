@@ -25,6 +25,14 @@
 
 namespace orvidan {
 
+// The number of flags that are 1, which is the number of points still active.
+template <std::integral Flag>
+std::int64_t countActive(std::span<const Flag> flags) {
+  std::int64_t sum = 0;
+  for (const Flag flag : flags) sum += flag;
+  return sum;
+}
+
 // What the sweep asks of a tracer:
 //   findExtent: the extent search over the active points (see trace/extent.h)
 //   gather:     the ellipse gathering around (posX, posY) with the tracer's rd
@@ -32,8 +40,8 @@ namespace orvidan {
 //               absorbed
 //   x, y:       the coordinates of the point an extent search named
 //   rd:         the tracing radius it was built with, for the end test
-//   flags:      the flags of every point (in the tracer's own order), for
-//               countActive
+//   flags:      the flags of every point (in the tracer's own order, of an
+//               integer type of the tracer's choosing), for countActive
 //   retireUngatherable: clears the flag of every active point with a
 //               coordinate that is not finite, returning how many, so that
 //               extent searches pass them over (the whole-field sweep only)
@@ -45,16 +53,9 @@ concept Tracer = requires(T& tracer, const T& view, std::int64_t& index, double&
   { view.x(index) } -> std::same_as<double>;
   { view.y(index) } -> std::same_as<double>;
   { view.rd() } -> std::same_as<double>;
-  { view.flags() } -> std::same_as<std::span<const std::int32_t>>;
+  { countActive(view.flags()) } -> std::same_as<std::int64_t>;
   { tracer.retireUngatherable() } -> std::same_as<std::int64_t>;
 };
-
-// The number of flags that are 1, which is the number of points still active.
-inline std::int64_t countActive(std::span<const std::int32_t> flags) {
-  std::int64_t sum = 0;
-  for (const std::int32_t flag : flags) sum += flag;
-  return sum;
-}
 
 // What the sweep has done up to and including one record.
 struct SweepProgress {

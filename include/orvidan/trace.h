@@ -127,10 +127,10 @@ struct TraceSummary {
 
 // Traces the field of xs[i], ys[i]. The arrays are read only and must stay
 // alive and unchanged during the call: this is what the span path costs. The
-// tracer copies them into its own index of 24 bytes a point, and adds 4 for
+// tracer copies them into its own index of 24 bytes a point, and adds 1 for
 // the flags and up to 8 of scratch during the sweep, up to 16 while building
-// (plus 8 for labels), so the call holds at most 56 bytes a point with the
-// caller's 16; 45.5 were measured at 10^7 uniform points.
+// (plus 8 for labels), so the call holds at most 53 bytes a point with the
+// caller's 16; 42.6 were measured at 10^7 uniform points.
 // Status::lengthMismatch when the spans differ in length, badRadius or
 // badCoefficient for settings the sweep refuses (tested in that order),
 // tooManyPoints, or noMemory when the index cannot be had; an empty field
@@ -141,7 +141,7 @@ TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
 // As above, taking the field's memory: the field is released as soon as its
 // coordinates are in the index and is left empty on every outcome, so the
 // call peaks at 40 bytes a point (the field's 16 included; 40.3 measured at
-// 10^7 points, 48.3 with labels) and holds 36 during the sweep.
+// 10^7 points, 48.3 with labels) and holds 33 during the sweep.
 TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink);
 
 }  // namespace orvidan

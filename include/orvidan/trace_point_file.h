@@ -7,10 +7,12 @@
 // alone) several times while it builds the index, each thread of the build
 // its own share of the file, and no more once the sink's begin() is called:
 // begin() may close the file or create another over it. The call holds the
-// index and its flags, 28 bytes a point, and the index's rows and the build's
-// scratch: 29.6 were measured at 10^7 uniform points (plus 8 for labels),
-// against 40.3 for the field loaded and traced by move. Each thread of the
-// build reads into a buffer of 256 KiB. See orvidan/trace.h for the rest.
+// index and its flags, 25 bytes a point, and the index's rows and the build's
+// scratch: 26.6 were measured at 10^7 uniform points on one thread (plus 8
+// for labels), against 40.3 for the field loaded and traced by move; the
+// sweep on four threads or more adds about 7 (see orvidan/trace.h). Each
+// thread of the build reads into a buffer of 256 KiB. See orvidan/trace.h
+// for the rest.
 #pragma once
 
 #include <cstdint>

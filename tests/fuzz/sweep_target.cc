@@ -318,7 +318,7 @@ class BoundedTracer {
   double x(std::int64_t index) const { return tracer_.x(index); }
   double y(std::int64_t index) const { return tracer_.y(index); }
   double rd() const { return tracer_.rd(); }
-  std::span<const std::int32_t> flags() const { return tracer_.flags(); }
+  auto flags() const { return tracer_.flags(); }
   std::int64_t retireUngatherable() { return tracer_.retireUngatherable(); }
 
  private:
