@@ -1,5 +1,6 @@
 // Microbenchmarks of the two tracers on in-memory uniform fields, ten points
-// a gather at cyd 0.2: the time of building the tracer and sweeping.
+// a gather at cyd 0.2: the time of building the tracer and sweeping, and of
+// building the index alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -53,9 +54,25 @@ void traceUniformField(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The index alone, built on the calling thread.
+void buildIndex(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const double rd = orvidan::bench::radiusForDensity(count, 0.2, 10);
+  const UniformField field = uniformField(count);
+  for (auto _ : state) {
+    orvidan::IndexedTracer tracer;
+    if (tracer.build(field.xs, field.ys, rd, 0.2) != orvidan::Status::ok) {
+      state.SkipWithError("no memory");
+    }
+    benchmark::DoNotOptimize(tracer.orderedCount());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(traceUniformField<orvidan::ReferenceTracer>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(traceUniformField<orvidan::IndexedTracer>)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildIndex)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

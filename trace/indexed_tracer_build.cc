@@ -29,6 +29,8 @@ constexpr double kQuickLargestRadius = 1e140;
 
 // The first spread of the places by X uses at most this many buckets.
 constexpr std::int64_t kFirstBuckets = 4096;
+// Buckets of at most this many places are sorted by insertion.
+constexpr std::int64_t kInsertionSorted = 16;
 
 // Orders Y with NaN after +infinity.
 std::uint64_t yKey(double y) {
@@ -39,6 +41,16 @@ bool byX(const Place& a, const Place& b) {
   const std::uint64_t ka = orderKey(a.x);
   const std::uint64_t kb = orderKey(b.x);
   return ka != kb ? ka < kb : a.fileIndex < b.fileIndex;
+}
+
+// Sorts a few places by (X, file index) by insertion.
+void insertionSortByX(Place* first, Place* last) {
+  for (Place* p = first + 1; p < last; ++p) {
+    const Place place = *p;
+    Place* q = p;
+    for (; q > first && byX(place, q[-1]); --q) *q = q[-1];
+    *q = place;
+  }
 }
 
 // Sorts a run of places by (X, file index). Runs that fit `spare` are first
@@ -79,11 +91,18 @@ void sortRunByX(Place* first, Place* last, Place* spare, std::int64_t spareSize,
   for (const Place* p = spare; p != spare + n; ++p) {
     first[start[bucketOf(p->x)]++] = *p;
   }
-  // start[b] now is where bucket b + 1 begins.
+  // start[b] now is where bucket b + 1 begins. The buckets hold about four
+  // places: sorting them by insertion instead of by std::sort took the build
+  // of 10^7 uniform points on one thread from 615 ms to 604 (buildIndex in
+  // bench/tracer_benchmark.cc, medians of four runs taken in turn).
   Place* bucketFirst = first;
   for (std::int64_t b = 0; b < buckets; ++b) {
     Place* bucketLast = first + start[b];
-    if (!std::is_sorted(bucketFirst, bucketLast, byX)) std::sort(bucketFirst, bucketLast, byX);
+    if (bucketLast - bucketFirst <= kInsertionSorted) {
+      insertionSortByX(bucketFirst, bucketLast);
+    } else if (!std::is_sorted(bucketFirst, bucketLast, byX)) {
+      std::sort(bucketFirst, bucketLast, byX);
+    }
     bucketFirst = bucketLast;
   }
 }
