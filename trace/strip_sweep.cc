@@ -47,6 +47,20 @@ constexpr std::int64_t kBlockWords = std::int64_t{1} << 13;
 
 void relax() { __builtin_ia32_pause(); }
 
+// Rounds over its strips a worker with nothing to do makes, pausing between
+// them, before it starts to yield its CPU: about a millisecond (a pause
+// takes 25 ns here) while the team has a CPU a thread. A worker inside
+// sched_yield notices its turn late, and turns come every few microseconds:
+// spinning 64 rounds instead took the run of 10^7 uniform points on 15 CPUs
+// 1.06 times as long and 1.9 s of system time against 0.4 (medians of 12
+// runs taken in turn). With every CPU busy with other processes the run took
+// as long either way, the replay having given up on the strips (see
+// StripReplay::starved). A team of more threads than CPUs (tests ask for
+// them) yields after 64 rounds, so that the thread whose turn it is gets a
+// CPU soon.
+constexpr int kIdleRounds = 16384;
+constexpr int kCrowdedIdleRounds = 64;
+
 // A chain's record in its strip's log, in 64-bit words:
 //   [0]          its start's rank in the low 32 bits, its gathers above
 //   per gather:  the centroid's X and Y (their bits), the number of points
@@ -210,7 +224,10 @@ struct alignas(64) Strip {
 class StripRun {
  public:
   StripRun(IndexedTracer& tracer, const StripOptions& options, int workers)
-      : tracer_(tracer), options_(options), workers_(workers) {}
+      : tracer_(tracer),
+        options_(options),
+        workers_(workers),
+        idleRounds_(workers < affinityCpuCount() ? kIdleRounds : kCrowdedIdleRounds) {}
 
   // Cuts the field into strips; false when it does not suit.
   bool plan(WorkerTeam& team);
@@ -285,6 +302,7 @@ class StripRun {
   IndexedTracer& tracer_;
   const StripOptions& options_;
   int workers_;
+  int idleRounds_;  // before an idle worker yields
   std::int64_t logBlocks_ = 0;  // the blocks a strip's log may hold unread
   double yLow_ = 0.0;
   double height_ = 0.0;
@@ -470,7 +488,7 @@ void StripRun::work(int thread) {
     for (std::int64_t s = first; s < last; ++s) moved |= advance(strips_[s], s, worker);
     if (moved) {
       idle = 0;
-    } else if (++idle < 64) {
+    } else if (++idle < idleRounds_) {
       relax();
     } else {
       std::this_thread::yield();
