@@ -45,11 +45,14 @@
 //      whose log is that far ahead waits for the replay.
 //
 // On 15 CPUs this took the sweep of 10^7 uniform points (rd 0.000252, cyd
-// 0.2) from 0.74 s to about 0.30 s: 49 strips, 4.5 chains running at a time
-// on average, the replay busy nine tenths of the time (about 0.6 us a chain,
-// mostly fetching what other cores wrote), 119 interludes. The workers set
-// the pace: with the observer's work left out the replay only waited more
-// (the sweep 0.36 s against 0.35, medians of seven).
+// 0.2) from 0.74 s to about 0.30 s: 49 strips, about five chains running at
+// a time on 14 workers, 119 interludes. The workers and the replay keep
+// about the same pace: the replay found the chain it needed not yet logged
+// for about 2% of the chains, and held back until every chain was logged
+// (on four CPUs, where no interlude stops the workers) it replayed them at
+// 0.47 us a chain, mostly fetching what other cores wrote. The workers are
+// held back by rule 2: most of the time most of them have no strip whose
+// turn has come.
 //
 // Threads: the calling thread replays and calls the observer; the team's
 // other threads run the strips. The team must have been made by the calling
