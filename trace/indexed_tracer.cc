@@ -198,21 +198,35 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
         // predictor; deciding it with flags and a conditional store instead of
         // branches halved the time of this loop. Only a place within the quick
         // test's window around the boundary takes a branch, rarely.
-        const bool candidate = (active_[p] != 0) & (place->y >= yLow) & (place->y <= yHigh) &
-                               (place->x >= xLow) & (place->x <= xHigh);
+        const bool active = active_[p] != 0;
         const double dx = posX - place->x;
         const double t = (posY - place->y) * cyd;
         const double squared = dx * dx + t * t;
+        // A place the quick test puts inside lies in the box (the exact test
+        // gathers it); one it puts outside is not gathered wherever it lies.
+        // So the box is asked only of the places it leaves to the exact test:
+        // all of them where the quick test is off, at extreme radii. Asking
+        // it of every place took the run of 10^7 uniform points on one CPU
+        // 1.045 times as long (1.440 s against 1.378) and the degenerate
+        // table's clusters 1.19 times (medians of six and eight runs taken in
+        // turn). The undecided place is found with bitwise operations: written
+        // with logical ones, the test compiled to a branch on `outside`, a coin
+        // toss, and the run took 1.16 times as long.
         bool inside = squared < quickInsideBelow_;
         // An infinite or NaN square decides nothing (see quickInsideBelow_).
         const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
-        if (candidate & !inside & !outside) {
-          inside = insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
+        const unsigned undecided =
+            static_cast<unsigned>(active) &
+            ((static_cast<unsigned>(inside) | static_cast<unsigned>(outside)) ^ 1U);
+        if (undecided != 0) {
+          inside = place->y >= yLow && place->y <= yHigh && place->x >= xLow &&
+                   place->x <= xHigh &&
+                   insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
         }
         // Each place is looked at once a gather, so found is below the number
         // of places looked at so far and the store stays inside the scratch.
         entries[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
-        found += candidate & inside;
+        found += active & inside;
       }
     }
   }

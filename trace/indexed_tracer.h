@@ -10,11 +10,11 @@
 //     only the columns overlapping [posX - rd, posX + rd] and, in each, the
 //     rows of the ellipse's bounding box, found by arithmetic. The box holds
 //     every point the exact double-extended test can gather and, rounding
-//     aside, no more (see boxHalfWidth_); each candidate then gets a quick
-//     double test that decides all but the points within a relative 2^-40 of
-//     the boundary and those whose double arithmetic overflowed, which get the
-//     exact test (see quickInsideBelow_). The gathered points are summed in
-//     file order.
+//     aside, no more (see boxHalfWidth_); each place of those rows gets a
+//     quick double test that decides all but the points within a relative
+//     2^-40 of the boundary and those whose double arithmetic overflowed,
+//     which are held to the box and get the exact test (see
+//     quickInsideBelow_). The gathered points are summed in file order.
 //   - The extent search walks the X order (ties by file index), kept in the
 //     places beside the coordinates. Flags only go from 1 to 0, so the leftmost
 //     active point only moves forward in it and the rightmost only backward:
