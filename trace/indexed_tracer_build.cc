@@ -305,7 +305,7 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
             fits = false;
             return;
           }
-          finite = finite & std::isfinite(x) & std::isfinite(y);
+          finite = finite && std::isfinite(x) && std::isfinite(y);
           places_[(*slot)++] = Place{x, y, static_cast<std::uint32_t>(i), 0};
         });
     shares[t].read = read && fits;
