@@ -43,7 +43,13 @@ constexpr double kLeastUnits = 0x1p20;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // Words of a log block; a chain longer than that gets a block of its own.
-constexpr std::int64_t kBlockWords = std::int64_t{1} << 13;
+// Blocks are freed by the replay into the malloc arena of the worker that
+// made them, which keeps what it gets back: with blocks of 64 KiB the
+// workers' arenas held about 1.9 MiB each at 10^7 uniform points, and the
+// run's peak was 33.7 bytes a point against 31.5 with blocks of 16 KiB and
+// 31.2 with blocks of 8 KiB, in the same time (0.99 and 0.99, medians of 16
+// and 10 runs taken in turn).
+constexpr std::int64_t kBlockWords = std::int64_t{1} << 10;
 
 void relax() { __builtin_ia32_pause(); }
 
