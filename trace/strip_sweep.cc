@@ -475,6 +475,9 @@ void StripRun::resume() {
 
 void StripRun::work(int thread) {
   const int worker = thread - 1;
+  // The worker's run of strips.
+  const std::int64_t first = stripCount_ * worker / workers_;
+  const std::int64_t last = stripCount_ * (worker + 1) / workers_;
   std::uint64_t acknowledged = 0;  // the last generation parked in
   int idle = 0;
   for (;;) {
@@ -489,8 +492,6 @@ void StripRun::work(int thread) {
       continue;
     }
     bool moved = false;
-    const std::int64_t first = stripCount_ * worker / workers_;
-    const std::int64_t last = stripCount_ * (worker + 1) / workers_;
     for (std::int64_t s = first; s < last; ++s) moved |= advance(strips_[s], s, worker);
     if (moved) {
       idle = 0;
