@@ -15,6 +15,7 @@
 
 #include "heap_array.h"
 #include "rightmost_cursor.h"
+#include "strip_ranks.h"
 
 namespace orvidan {
 namespace {
@@ -43,12 +44,12 @@ constexpr double kLeastUnits = 0x1p20;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // Words of a log block; a chain longer than that gets a block of its own.
-// Blocks are freed by the replay into the malloc arena of the worker that
-// made them, which keeps what it gets back: with blocks of 64 KiB the
-// workers' arenas held about 1.9 MiB each at 10^7 uniform points, and the
-// run's peak was 33.7 bytes a point against 31.5 with blocks of 16 KiB and
-// 31.2 with blocks of 8 KiB, in the same time (0.99 and 0.99, medians of 16
-// and 10 runs taken in turn).
+// While the replay freed every block it read into the malloc arena of the
+// worker that made it, which keeps what it gets back, the workers' arenas
+// held about 1.9 MiB each at 10^7 uniform points with blocks of 64 KiB, and
+// the run's peak was 33.7 bytes a point against 31.5 with blocks of 16 KiB
+// and 31.2 with blocks of 8 KiB, in the same time (0.99 and 0.99, medians of
+// 16 and 10 runs taken in turn).
 constexpr std::int64_t kBlockWords = std::int64_t{1} << 10;
 
 void relax() { __builtin_ia32_pause(); }
@@ -117,8 +118,13 @@ class WordBuffer {
 };
 
 // One strip's log: chains written by the strip's worker, read by the replay
-// (one producer, one consumer). Blocks are linked as they fill and freed as
-// they are read, so the log holds what the replay has yet to read.
+// (one producer, one consumer). Blocks are linked as they fill; once read,
+// a block of the usual size goes back to the producer for its next one, so
+// a log holds what the replay has yet to read and a block or so more.
+// Handing blocks back instead of freeing them (into the malloc arena of the
+// worker that made them, which keeps what it gets) took the 14 workers'
+// arenas at 10^7 uniform points from 3.6 MiB in all to 2.1 (seen in
+// /proc/PID/smaps at the run's peak), in the same time.
 class ChainLog {
  public:
   ChainLog() = default;
@@ -126,6 +132,8 @@ class ChainLog {
   ChainLog& operator=(const ChainLog&) = delete;
   ~ChainLog() {
     while (head_ != nullptr) delete std::exchange(head_, head_->next.load());
+    Block* spare = spare_.load();
+    while (spare != nullptr) delete std::exchange(spare, spare->next.load());
   }
 
   [[nodiscard]] bool start() {
@@ -141,7 +149,8 @@ class ChainLog {
       tail_->committed.store(used_, std::memory_order_release);
       return true;
     }
-    Block* block = newBlock(std::max(kBlockWords, n));
+    Block* block = n <= kBlockWords ? reuse() : nullptr;
+    if (block == nullptr) block = newBlock(std::max(kBlockWords, n));
     if (block == nullptr) return false;
     std::copy(words, words + n, block->words.data());
     block->committed.store(n, std::memory_order_relaxed);
@@ -163,7 +172,7 @@ class ChainLog {
       if (next == nullptr) return nullptr;
       // Everything the block got was committed before the link.
       if (read_ < head_->committed.load(std::memory_order_acquire)) continue;
-      delete std::exchange(head_, next);
+      handBack(std::exchange(head_, next));
       blocksFreed_.fetch_add(1, std::memory_order_release);
       read_ = 0;
     }
@@ -184,6 +193,31 @@ class ChainLog {
     std::int64_t capacity = 0;
     HeapArray<std::uint64_t> words;
   };
+  // The consumer: gives a block it has read back to the producer, or frees
+  // it when it is larger than usual. The blocks handed back form a stack
+  // that only the consumer pushes and only the producer pops, so a block
+  // popped cannot come back while the pop is under way.
+  void handBack(Block* block) {
+    if (block->capacity != kBlockWords) {
+      delete block;
+      return;
+    }
+    Block* top = spare_.load(std::memory_order_relaxed);
+    do {
+      block->next.store(top, std::memory_order_relaxed);
+    } while (!spare_.compare_exchange_weak(top, block, std::memory_order_release,
+                                           std::memory_order_relaxed));
+  }
+  // The producer: a block handed back, emptied, or nullptr.
+  Block* reuse() {
+    Block* top = spare_.load(std::memory_order_acquire);
+    while (top != nullptr &&
+           !spare_.compare_exchange_weak(top, top->next.load(std::memory_order_relaxed),
+                                         std::memory_order_acquire)) {
+    }
+    if (top != nullptr) top->next.store(nullptr, std::memory_order_relaxed);
+    return top;
+  }
   static Block* newBlock(std::int64_t words) {
     Block* block = new (std::nothrow) Block;
     if (block == nullptr) return nullptr;
@@ -203,6 +237,7 @@ class ChainLog {
   alignas(64) Block* head_ = nullptr;
   std::int64_t read_ = 0;
   alignas(64) std::atomic<std::int64_t> blocksFreed_{0};
+  std::atomic<Block*> spare_{nullptr};
   alignas(64) Block* tail_ = nullptr;
   std::int64_t used_ = 0;
   std::int64_t blocksMade_ = 1;
@@ -216,9 +251,7 @@ struct alignas(64) Strip {
   // Its worker's alone: the same clock, the cursor into its ranks, where its
   // previous gather started and its band.
   alignas(64) std::uint64_t ownClock = kNoRank;
-  std::int64_t begin = 0;  // its ranks: ranks_[begin, end)
-  std::int64_t cursor = 0;
-  std::int64_t end = 0;
+  StripRanks::Cursor cursor;
   std::int64_t lastColumn = 0;
   GatherBand band{};      // half of each neighbour
   GatherBand wideBand{};  // a neighbour and a half each way
@@ -287,10 +320,11 @@ class StripRun {
   }
 
   std::uint64_t firstActive(Strip& strip) {
-    while (strip.cursor < strip.end && !tracer_.active(tracer_.placeOfRank(ranks_[strip.cursor]))) {
-      ++strip.cursor;
+    StripRanks::Cursor& cursor = strip.cursor;
+    while (!cursor.done() && !tracer_.active(tracer_.placeOfRank(static_cast<std::int64_t>(cursor.rank)))) {
+      ranks_.next(cursor);
     }
-    return strip.cursor < strip.end ? ranks_[strip.cursor] : kNoRank;
+    return cursor.done() ? kNoRank : cursor.rank;
   }
   std::uint64_t clockOf(std::int64_t s) const {
     return s < 0 || s >= stripCount_ ? kNoRank : strips_[s].clock.load(std::memory_order_acquire);
@@ -314,7 +348,7 @@ class StripRun {
   double height_ = 0.0;
   std::int64_t stripCount_ = 0;
   std::unique_ptr<Strip[]> strips_;
-  HeapArray<std::uint32_t> ranks_;  // each strip's ranks, in order, strip after strip
+  StripRanks ranks_;
   // Each worker's gather scratch and chain under way.
   std::unique_ptr<HeapArray<std::uint64_t>[]> rooms_;
   std::unique_ptr<WordBuffer[]> chains_;
@@ -410,49 +444,22 @@ bool StripRun::plan(WorkerTeam& team) {
   return fillStrips(team);
 }
 
-// Puts every rank into its strip's list: each thread counts its share of the
-// X order by strip, then writes it where the counts place it, so every list
-// holds its ranks in order.
+// Puts every rank into its strip's list.
 bool StripRun::fillStrips(WorkerTeam& team) {
   // The places of successive ranks lie anywhere in their columns: fetched
   // this many ranks ahead, the two passes took 0.25 CPU seconds at 10^7
   // uniform points instead of 0.44 (perf samples of the whole run).
   constexpr std::int64_t kAhead = 32;
   const std::int64_t n = tracer_.orderedCount();
-  const std::int64_t strips = stripCount_;
-  const int threads = team.size();
-  HeapArray<std::int64_t> cursor;
-  if (!ranks_.allocate(n) || !cursor.allocate(threads * strips)) return false;
-  auto shareBegin = [n, threads](int t) { return n * t / threads; };
-  team.run([&](int t) {
-    std::int64_t* count = cursor.data() + t * strips;
-    std::fill(count, count + strips, 0);
-    const std::int64_t end = shareBegin(t + 1);
-    for (std::int64_t r = shareBegin(t); r < end; ++r) {
-      if (r + kAhead < end) __builtin_prefetch(&tracer_.place(tracer_.placeOfRank(r + kAhead)));
-      ++count[stripOf(tracer_.place(tracer_.placeOfRank(r)).y)];
-    }
+  const bool filled = ranks_.fill(team, n, stripCount_, [this, n](std::int64_t r) {
+    if (r + kAhead < n) __builtin_prefetch(&tracer_.place(tracer_.placeOfRank(r + kAhead)));
+    return stripOf(tracer_.place(tracer_.placeOfRank(r)).y);
   });
-  std::int64_t next = 0;
-  for (std::int64_t s = 0; s < strips; ++s) {
-    strips_[s].begin = strips_[s].cursor = next;
-    for (int t = 0; t < threads; ++t) {
-      next += std::exchange(cursor[t * strips + s], next);
-    }
-    strips_[s].end = next;
-  }
-  team.run([&](int t) {
-    std::int64_t* at = cursor.data() + t * strips;
-    const std::int64_t end = shareBegin(t + 1);
-    for (std::int64_t r = shareBegin(t); r < end; ++r) {
-      if (r + kAhead < end) __builtin_prefetch(&tracer_.place(tracer_.placeOfRank(r + kAhead)));
-      ranks_[at[stripOf(tracer_.place(tracer_.placeOfRank(r)).y)]++] =
-          static_cast<std::uint32_t>(r);
-    }
-  });
-  for (std::int64_t s = 0; s < strips; ++s) {
+  if (!filled) return false;
+  for (std::int64_t s = 0; s < stripCount_; ++s) {
     Strip& strip = strips_[s];
-    publish(strip, strip.cursor < strip.end ? ranks_[strip.cursor] : kNoRank);
+    strip.cursor = ranks_.begin(s);
+    publish(strip, strip.cursor.done() ? kNoRank : strip.cursor.rank);
   }
   return true;
 }
@@ -461,12 +468,7 @@ void StripRun::resume() {
   const std::uint64_t cap = cap_.load(std::memory_order_relaxed);
   for (std::int64_t s = 0; s < stripCount_; ++s) {
     Strip& strip = strips_[s];
-    const std::uint32_t* first = ranks_.data() + strip.begin;
-    const std::uint32_t* last = ranks_.data() + strip.end;
-    const std::int64_t back =
-        std::lower_bound(first, last, cap, [](std::uint32_t r, std::uint64_t c) { return r < c; }) -
-        ranks_.data();
-    strip.cursor = std::min(strip.cursor, back);
+    if (strip.cursor.done() || strip.cursor.rank >= cap) strip.cursor = ranks_.seek(s, cap);
     publish(strip, firstActive(strip));
   }
   cap_.store(kNoRank, std::memory_order_relaxed);
