@@ -130,6 +130,10 @@ class IndexedTracer {
   std::int64_t placeOfRank(std::int64_t rank) const { return places_[rank].xOrder; }
   const IndexedPlace& place(std::int64_t index) const { return places_[index]; }
   bool allFinite() const { return allFinite_; }
+  // The least and greatest finite Y of those places (+infinity and
+  // -infinity when none is finite).
+  double leastY() const { return leastY_; }
+  double greatestY() const { return greatestY_; }
   // The height of the lowest row of any column whose points' Y differ
   // (+infinity when there is none; 0 when a column's scale overflowed).
   double leastRowHeight() const;
@@ -231,6 +235,8 @@ class IndexedTracer {
   HeapArray<std::uint64_t> gathered_;     // the room of scratch_
   GatherScratch scratch_;                 // the tracer's own gathers
   bool allFinite_ = false;                // no coordinate is infinite or NaN
+  double leastY_ = 0.0;
+  double greatestY_ = 0.0;
   WorkerTeam* team_ = nullptr;            // the build's threads, while it runs
   int threads_ = 1;                       // their number
   // Scratch of the build's sorts: spareSize_ places and kFirstBuckets + 1

@@ -373,23 +373,8 @@ bool StripRun::plan(WorkerTeam& team) {
   // and planning the strips of a vertical line of 10^6 points took longer
   // than the whole sweep (0.21 s against 0.18 for the run).
   if (options_.strips == 0 && !(width > tracer_.rd())) return false;
-  // The field's Y range, each thread taking a share of the places.
-  const int threads = team.size();
-  HeapArray<double> lows;
-  HeapArray<double> highs;
-  if (!lows.allocate(threads) || !highs.allocate(threads)) return false;
-  team.run([&](int t) {
-    double low = kInfinity;
-    double high = -kInfinity;
-    for (std::int64_t p = n * t / threads; p < n * (t + 1) / threads; ++p) {
-      low = std::min(low, tracer_.place(p).y);
-      high = std::max(high, tracer_.place(p).y);
-    }
-    lows[t] = low;
-    highs[t] = high;
-  });
-  const double low = *std::min_element(lows.data(), lows.data() + threads);
-  const double high = *std::max_element(highs.data(), highs.data() + threads);
+  const double low = tracer_.leastY();
+  const double high = tracer_.greatestY();
   const double range = high - low;
   if (!std::isfinite(range)) return false;
   std::int64_t strips = options_.strips;

@@ -10,9 +10,10 @@
 // index and its flags, 25 bytes a point, and the index's rows and the build's
 // scratch: 26.6 were measured at 10^7 uniform points on one thread (plus 8
 // for labels), against 40.3 for the field loaded and traced by move; the
-// sweep on four threads or more adds about 5 (each strip's list of its
-// points, 4, and the logs of its chains). Each thread of the build reads
-// into a buffer of 256 KiB. See orvidan/trace.h for the rest.
+// sweep on four threads or more adds about 1.5 (each strip's list of its
+// points, packed to about a byte a point, and the logs of its chains). Each
+// thread of the build reads into a buffer of 256 KiB. See orvidan/trace.h
+// for the rest.
 #pragma once
 
 #include <cstdint>
