@@ -1,5 +1,5 @@
 // StripRanks against plain lists: strips of every spacing (ranks next to
-// each other, exactly 255 and 256 apart, far apart, shares of the team that
+// each other, at each end of the two-byte form's reach, far apart, shares of the team that
 // leave a strip empty), filled on teams of one, two and seven threads. Every
 // strip must read back as its plain list, and seek() must land where
 // std::lower_bound does, around every checkpoint too, and read on from there.
@@ -26,17 +26,20 @@ struct Field {
 };
 
 std::vector<Field> fields() {
-  std::vector<std::int64_t> random(300000);
+  std::vector<std::uint64_t> random(300000);
   std::mt19937_64 engine(7);
-  for (std::int64_t& s : random) s = static_cast<std::int64_t>(engine() % 49);
+  for (std::uint64_t& s : random) s = engine();
   return {
       {"one strip", 1000, 1, [](std::int64_t) { return 0; }},
       {"strips in turn", 100000, 3, [](std::int64_t r) { return r % 3; }},
-      {"255 apart", 100000, 255, [](std::int64_t r) { return r % 255; }},
-      {"256 apart", 100000, 256, [](std::int64_t r) { return r % 256; }},
+      {"240 apart", 100000, 240, [](std::int64_t r) { return r % 240; }},
+      {"241 apart", 100000, 241, [](std::int64_t r) { return r % 241; }},
+      {"4080 apart", 100000, 4080, [](std::int64_t r) { return r % 4080; }},
+      {"4081 apart", 100000, 4081, [](std::int64_t r) { return r % 4081; }},
       {"runs of 1000", 100000, 4, [](std::int64_t r) { return (r / 1000) % 4; }},
       {"a strip left empty", 5000, 3, [](std::int64_t r) { return r < 2500 ? 0 : 2; }},
-      {"uniform in 49", 300000, 49, [random](std::int64_t r) { return random[r]; }},
+      {"uniform in 49", 300000, 49, [random](std::int64_t r) { return random[r] % 49; }},
+      {"uniform in 112", 300000, 112, [random](std::int64_t r) { return random[r] % 112; }},
   };
 }
 
