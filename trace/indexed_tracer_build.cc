@@ -407,8 +407,8 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
   team_->run([&](int t) {
     const std::int64_t first = columnCount_ * t / threads_;
     const std::int64_t last = columnCount_ * (t + 1) / threads_;
-    lows[t] = kInfinity;
-    highs[t] = -kInfinity;
+    double fieldLow = kInfinity;
+    double fieldHigh = -kInfinity;
     for (std::int64_t c = first; c < last; ++c) {
       double low = kInfinity;
       double high = -kInfinity;
@@ -424,13 +424,15 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
       const std::int64_t count = wanted < static_cast<double>(most)
                                      ? std::max<std::int64_t>(1, static_cast<std::int64_t>(wanted))
                                      : most;
-      lows[t] = std::min(lows[t], low);
-      highs[t] = std::max(highs[t], high);
+      fieldLow = std::min(fieldLow, low);
+      fieldHigh = std::max(fieldHigh, high);
       columnRowBase_[c] = static_cast<std::uint32_t>(count);
       columnRowLow_[c] = low;
       columnRowScale_[c] = high > low ? static_cast<double>(count) / (high - low) : 0.0;
       columnRowHeight_[c] = columnRowScale_[c] > 0.0 ? 1.0 / columnRowScale_[c] : 0.0;
     }
+    lows[t] = fieldLow;
+    highs[t] = fieldHigh;
   });
   leastY_ = *std::min_element(lows.data(), lows.data() + threads_);
   greatestY_ = *std::max_element(highs.data(), highs.data() + threads_);

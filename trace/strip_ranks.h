@@ -16,7 +16,6 @@
 // 30 MiB less at the parallel sweep's peak. At 10^8 points, in 112 strips,
 // a tenth of them lie farther apart than a byte reaches: the two-byte form
 // took the run's peak from 28.2 bytes a point to 27.8.
-
 //
 // Threads: fill() runs on a team; after it the lists are read-only, and any
 // number of threads may read them, each with cursors of its own.

@@ -321,9 +321,10 @@ class StripRun {
 
   std::uint64_t firstActive(Strip& strip) {
     StripRanks::Cursor& cursor = strip.cursor;
-    while (!cursor.done() && !tracer_.active(tracer_.placeOfRank(static_cast<std::int64_t>(cursor.rank)))) {
-      ranks_.next(cursor);
-    }
+    auto absorbed = [this](std::uint64_t rank) {
+      return !tracer_.active(tracer_.placeOfRank(static_cast<std::int64_t>(rank)));
+    };
+    while (!cursor.done() && absorbed(cursor.rank)) ranks_.next(cursor);
     return cursor.done() ? kNoRank : cursor.rank;
   }
   std::uint64_t clockOf(std::int64_t s) const {
