@@ -166,7 +166,10 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
   // scanned, so that the fetches of the columns overlap. That took the sweep
   // of 10^7 uniform points from 828 ms to 745 (medians of ten); batching
   // without the prefetch gained nothing, prefetching six lines of each range
-  // lost (846 ms), batches of eight did as well as four.
+  // lost (846 ms), batches of eight did as well as four. Prefetching the
+  // places and flags of the next six columns ahead, a few lines a gather,
+  // left the run of 10^7 uniform points on one CPU at 1.01 of its time
+  // (median of 12 pairs taken in turn).
   constexpr int kBatch = 4;
   const Place* begins[kBatch];
   const Place* ends[kBatch];
@@ -212,6 +215,12 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
         // turn). The undecided place is found with bitwise operations: written
         // with logical ones, the test compiled to a branch on `outside`, a coin
         // toss, and the run took 1.16 times as long.
+        // The loop's instructions are not what holds the gather up: on that
+        // run, testing two places at a time in SSE2 registers left it at
+        // 0.99 of its time on one CPU and 0.98 on 15 (medians of 12 and 40
+        // pairs); testing only the active places, found from the bits of
+        // their flags, took it 1.14 times as long, and listing them first
+        // and testing them after 1.08 (12 pairs each).
         bool inside = squared < quickInsideBelow_;
         // An infinite or NaN square decides nothing (see quickInsideBelow_).
         const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);

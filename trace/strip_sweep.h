@@ -52,7 +52,12 @@
 // (on four CPUs, where no interlude stops the workers) it replayed them at
 // 0.47 us a chain, mostly fetching what other cores wrote. The workers are
 // held back by rule 2: most of the time most of them have no strip whose
-// turn has come.
+// turn has come. Nor are the workers slow to take a turn that has come:
+// with the replay running the chain it waited for itself whenever it could
+// (taking the strip from its worker meanwhile), it ran 0.03% of the chains
+// on 15 CPUs and the run took 0.99 of its time, on four CPUs 0.97; on two
+// and three, where the sweep is otherwise sequential, strips with that help
+// took 1.14 and 1.02 times as long (medians of 8 to 10 pairs taken in turn).
 //
 // Threads: the calling thread replays and calls the observer; the team's
 // other threads run the strips. The team must have been made by the calling
