@@ -1,8 +1,9 @@
 // StripRanks against plain lists: strips of every spacing (ranks next to
-// each other, at each end of the two-byte form's reach, far apart, shares of the team that
-// leave a strip empty), filled on teams of one, two and seven threads. Every
-// strip must read back as its plain list, and seek() must land where
-// std::lower_bound does, around every checkpoint too, and read on from there.
+// each other, at each end of the two-byte form's reach, far apart, shares of
+// the team that leave a strip empty), filled on teams of one, two and seven
+// threads. Every strip must read back as its plain list, and seek() must land
+// where std::lower_bound does, around every checkpoint too, and read on from
+// there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +58,8 @@ TEST(StripRanks, ReadBackAsPlainListsAndSeekAsLowerBound) {
       for (std::int64_t s = 0; s < field.strips; ++s) {
         const std::vector<std::uint64_t>& list = lists[static_cast<std::size_t>(s)];
         std::vector<std::uint64_t> read;
-        for (StripRanks::Cursor c = ranks.begin(s); !c.done(); ranks.next(c)) read.push_back(c.rank);
+        for (StripRanks::Cursor c = ranks.begin(s); !c.done(); ranks.next(c))
+          read.push_back(c.rank);
         ASSERT_EQ(read, list) << "strip " << s;
         std::vector<std::uint64_t> targets = {0, static_cast<std::uint64_t>(field.ranks)};
         for (std::size_t k = 0; k < list.size(); k += 97) {

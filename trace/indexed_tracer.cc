@@ -28,9 +28,9 @@ bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   // an active point and neither cursor can run off its end.
   while (active_[placeOfRank(leftCursor_)] == 0) ++leftCursor_;
   minIndex = placeOfRank(leftCursor_);
-  maxIndex = placeOfRank(rightmost_.find(
-      [this](std::int64_t rank) { return places_[placeOfRank(rank)].x; },
-      [this](std::int64_t rank) { return active_[placeOfRank(rank)] != 0; }));
+  maxIndex = placeOfRank(
+      rightmost_.find([this](std::int64_t rank) { return places_[placeOfRank(rank)].x; },
+                      [this](std::int64_t rank) { return active_[placeOfRank(rank)] != 0; }));
   return true;
 }
 
@@ -123,8 +123,7 @@ bool IndexedTracer::rowsWithin(std::int64_t c, std::int64_t lowRow, std::int64_t
   return low >= band.low && high <= band.high;
 }
 
-std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX,
-                                   double& centroidY) {
+std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX, double& centroidY) {
   const std::int64_t found = gatherIn(scratch_, nullptr, posX, posY, centroidX, centroidY);
   if (hasNanX_) {
     for (std::int64_t k = 0; k < found; ++k) {
@@ -228,8 +227,7 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
             static_cast<unsigned>(active) &
             ((static_cast<unsigned>(inside) | static_cast<unsigned>(outside)) ^ 1U);
         if (undecided != 0) {
-          inside = place->y >= yLow && place->y <= yHigh && place->x >= xLow &&
-                   place->x <= xHigh &&
+          inside = place->y >= yLow && place->y <= yHigh && place->x >= xLow && place->x <= xHigh &&
                    insideTracingEllipse(rd, cyd, posX, posY, place->x, place->y);
         }
         // Each place is looked at once a gather, so found is below the number

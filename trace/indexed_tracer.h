@@ -232,13 +232,13 @@ class IndexedTracer {
   HeapArray<double> columnRowScale_;
   HeapArray<double> columnRowHeight_;  // 1 / scale where the scale is above 0
   HeapArray<std::uint32_t> rowStart_;
-  HeapArray<std::uint64_t> gathered_;     // the room of scratch_
-  GatherScratch scratch_;                 // the tracer's own gathers
-  bool allFinite_ = false;                // no coordinate is infinite or NaN
+  HeapArray<std::uint64_t> gathered_;  // the room of scratch_
+  GatherScratch scratch_;              // the tracer's own gathers
+  bool allFinite_ = false;             // no coordinate is infinite or NaN
   double leastY_ = 0.0;
   double greatestY_ = 0.0;
-  WorkerTeam* team_ = nullptr;            // the build's threads, while it runs
-  int threads_ = 1;                       // their number
+  WorkerTeam* team_ = nullptr;  // the build's threads, while it runs
+  int threads_ = 1;             // their number
   // Scratch of the build's sorts: spareSize_ places and kFirstBuckets + 1
   // counts for each of sortThreads_ threads.
   HeapArray<Place> spare_;

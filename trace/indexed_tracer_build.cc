@@ -325,9 +325,10 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
   // within 40 bytes a point; each thread has the same room, whatever their
   // number, so that what is sorted where does not depend on it.
   spareSize_ = std::min({largest, kLargestSpare, std::max<std::int64_t>(1024, count_ / 2)});
-  sortThreads_ = spareSize_ > 0
-                     ? static_cast<int>(std::clamp<std::int64_t>((count_ / 2) / spareSize_, 1, threads))
-                     : 1;
+  sortThreads_ =
+      spareSize_ > 0
+          ? static_cast<int>(std::clamp<std::int64_t>((count_ / 2) / spareSize_, 1, threads))
+          : 1;
   if (!spare_.allocate(sortThreads_ * spareSize_) ||
       !spareCounts_.allocate(sortThreads_ * (kFirstBuckets + 1))) {
     return Status::noMemory;
@@ -379,7 +380,6 @@ bool IndexedTracer::cutColumns(double rd) {
   columnBegin_[columnCount_] = static_cast<std::uint32_t>(orderedCount_);
   return true;
 }
-
 
 // Cuts every column into rows about half the ellipse's height and puts its
 // places in row order: a gather then finds its Y range by arithmetic on the

@@ -120,8 +120,7 @@ class StripRanks {
 };
 
 template <class StripOf>
-bool StripRanks::fill(WorkerTeam& team, std::int64_t n, std::int64_t strips,
-                      const StripOf& strip) {
+bool StripRanks::fill(WorkerTeam& team, std::int64_t n, std::int64_t strips, const StripOf& strip) {
   const int shares = team.size();
   // Each share's counts start on a cache line of their own: with the
   // shares' counts side by side, the lines where they met were written by

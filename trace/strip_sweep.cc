@@ -343,7 +343,7 @@ class StripRun {
   IndexedTracer& tracer_;
   const StripOptions& options_;
   int workers_;
-  int idleRounds_;  // before an idle worker yields
+  int idleRounds_;              // before an idle worker yields
   std::int64_t logBlocks_ = 0;  // the blocks a strip's log may hold unread
   double yLow_ = 0.0;
   double height_ = 0.0;
