@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats.h"
+#include "gis_format.h"
 #include "point_stream.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <random>
 #include <string>
 
-#include "formats.h"
+#include "las_format.h"
 #include "output_file.h"
 
 namespace {

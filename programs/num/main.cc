@@ -5,7 +5,7 @@
 #include <new>
 
 #include "command_line.h"
-#include "commands.h"
+#include "command_table.h"
 #include "help_text.h"
 #include "messages.h"
 #include "process_guards.h"
@@ -15,26 +15,18 @@ namespace {
 
 // Carries out the parsed command line and returns its exit status.
 int runCommand(const orvidan::num::CommandLine& line) {
-  using orvidan::num::Command;
-  switch (line.command) {
-    case Command::help:
+  using Ask = orvidan::num::CommandLine::Ask;
+  switch (line.ask) {
+    case Ask::help:
       orvidan::num::printHelp();
       return 0;
-    case Command::version:
+    case Ask::version:
       orvidan::num::printVersion();
       return 0;
-    case Command::importText:
-      return orvidan::num::runImport(line);
-    case Command::exportText:
-      return orvidan::num::runExport(line);
-    case Command::info:
-      return orvidan::num::runInfo(line);
-    case Command::plot:
-      return orvidan::num::runPlot(line);
-    case Command::trace:
-      return orvidan::num::runTrace(line);
+    case Ask::command:
+      break;
   }
-  return 1;
+  return line.command->run(line);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crs_sidecar.h"
-#include "formats.h"
+#include "crs_text.h"
+#include "las_format.h"
 #include "fuzz_target.h"
 #include "las_reader.h"
 #include "string_sink.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats.h"
+#include "gis_format.h"
 #include "point_stream.h"
 #include "program_run.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats.h"
+#include "gis_format.h"
 #include "point_stream.h"
 
 namespace orvidan::num {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formats.h"
+#include "las_format.h"
 #include "output_file.h"
 #include "program_run.h"
 

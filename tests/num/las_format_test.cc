@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats.h"
+#include "las_format.h"
 #include "las_header.h"
 #include "las_reader.h"
 #include "string_sink.h"

@@ -36,8 +36,8 @@ PointTable tableOf(std::uint64_t seed, int points) {
   return table;
 }
 
-TraceSettings settingsOf(double rd, double cyd, bool wholeField) {
-  TraceSettings settings;
+TraceRequest settingsOf(double rd, double cyd, bool wholeField) {
+  TraceRequest settings;
   settings.hasRadius = true;
   settings.rd = rd;
   settings.cyd = cyd;

@@ -66,7 +66,7 @@ Drawn draw(const std::vector<std::pair<double, double>>& points,
   PointTable table;
   table.begin(SourceInfo{});
   for (const auto& [x, y] : points) table.point(x, y, {});
-  TraceSettings settings;
+  TraceRequest settings;
   settings.hasRadius = true;
   settings.rd = 1;
   settings.cyd = 1;

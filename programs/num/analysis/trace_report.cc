@@ -11,21 +11,21 @@ double percentOf(std::int64_t part, std::int64_t whole) {
 }
 
 // "rd 0.5, cyd 0.2 (vychozi, jako u orvidan)", and the whole field when asked.
-void describeSettings(const TraceSettings& settings, char (&text)[160]) {
+void describeSettings(const TraceRequest& request, char (&text)[160]) {
   char rd[kNumberTextCapacity + 1] = {};
   char cyd[kNumberTextCapacity + 1] = {};
-  formatNumber(settings.rd, rd);
-  formatNumber(settings.cyd, cyd);
+  formatNumber(request.rd, rd);
+  formatNumber(request.cyd, cyd);
   std::snprintf(text, sizeof text, "rd %s, cyd %s%s%s", rd, cyd,
-                settings.hasCoefficient ? "" : " (vychozi, jako u orvidan)",
-                settings.wholeField ? ", cele pole (--whole-field)" : "");
+                request.hasCoefficient ? "" : " (vychozi, jako u orvidan)",
+                request.wholeField ? ", cele pole (--whole-field)" : "");
 }
 
 // The warning about untraced points, when they are more than a tenth.
-void warnUntraced(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+void warnUntraced(const orvidan::TraceSummary& summary, const TraceRequest& request) {
   if (summary.untraced * 10 <= summary.points) return;
   const double percent = percentOf(summary.untraced, summary.points);
-  if (settings.wholeField) {
+  if (request.wholeField) {
     reportWarning("netrasovano zustalo %.1f %% bodu: maji souradnici NaN nebo nekonecnou, "
                   "a tak je nelze trasovat",
                   percent);
@@ -41,9 +41,9 @@ void warnUntraced(const orvidan::TraceSummary& summary, const TraceSettings& set
 
 }  // namespace
 
-void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceRequest& request) {
   char described[160] = {};
-  describeSettings(settings, described);
+  describeSettings(request, described);
   reportNote("trasovani: %s", described);
   reportNote("nacteno bodu: %lld", static_cast<long long>(summary.points));
   reportNote("zapsano centroidu: %lld", static_cast<long long>(summary.records));
@@ -51,12 +51,12 @@ void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceSetting
              percentOf(summary.untraced, summary.points));
   reportNote("ostruvku: %lld, retezcu: %lld", static_cast<long long>(summary.islets),
              static_cast<long long>(summary.chains));
-  warnUntraced(summary, settings);
+  warnUntraced(summary, request);
 }
 
-void printTraceFigures(const orvidan::TraceSummary& summary, const TraceSettings& settings) {
+void printTraceFigures(const orvidan::TraceSummary& summary, const TraceRequest& request) {
   char described[160] = {};
-  describeSettings(settings, described);
+  describeSettings(request, described);
   std::printf("Trasovani: %s\n", described);
   std::printf("Centroidu: %lld\n", static_cast<long long>(summary.records));
   std::printf("Netrasovanych bodu: %lld (%.1f %%)\n", static_cast<long long>(summary.untraced),
@@ -70,7 +70,7 @@ void printTraceFigures(const orvidan::TraceSummary& summary, const TraceSettings
   } else {
     std::printf("Prumerne bodu na centroid: -\n");
   }
-  warnUntraced(summary, settings);
+  warnUntraced(summary, request);
 }
 
 }  // namespace orvidan::num

@@ -7,17 +7,17 @@
 #include <cstdio>
 
 #include "orvidan/trace.h"
-#include "trace_settings.h"
+#include "trace_request.h"
 
 namespace orvidan::num {
 
 // Prints the figures on standard error after a trace, as notes of
 // orvidan-num, and the warning when it applies.
-void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceSettings& settings);
+void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceRequest& request);
 
 // Prints the figures, and the mean of points absorbed per centroid, on
 // standard output for info, one "Label: value" line each, and the warning
 // on standard error.
-void printTraceFigures(const orvidan::TraceSummary& summary, const TraceSettings& settings);
+void printTraceFigures(const orvidan::TraceSummary& summary, const TraceRequest& request);
 
 }  // namespace orvidan::num

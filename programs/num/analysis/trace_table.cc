@@ -63,12 +63,12 @@ void addMeans(const PointTable& source, const std::vector<std::int64_t>& labels,
 
 }  // namespace
 
-bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result) {
   orvidan::TraceOptions options;
-  options.rd = settings.rd;
-  options.cyd = settings.cyd;
-  options.wholeField = settings.wholeField;
+  options.rd = request.rd;
+  options.cyd = request.cyd;
+  options.wholeField = request.wholeField;
   options.threads = 0;  // every CPU the command may use, as orvidan does
   options.labels = keep.labels || (keep.attributes && !source.values.empty());
   options.restarts = keep.restarts;

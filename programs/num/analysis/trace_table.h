@@ -4,7 +4,7 @@
 // points, and the points left untraced with their attributes.
 //
 // The centroids' X and Y are the library's, bit for bit the records orvidan
-// writes for the same points and settings. A mean is the sum, in long double
+// writes for the same points and request. A mean is the sum, in long double
 // and in file order, of the attribute over the absorbed points that have a
 // value (NaN is no value), divided by their number in long double and then
 // rounded to double; NaN when none has one.
@@ -20,7 +20,7 @@
 #include "orvidan/trace.h"
 #include "point_stream.h"
 #include "progress.h"
-#include "trace_settings.h"
+#include "trace_request.h"
 
 namespace orvidan::num {
 
@@ -44,9 +44,9 @@ struct TraceKeeping {
   bool consumeCoordinates = false;
 };
 
-// Traces `source` with rd, cyd and whole-field of `settings`. Returns false
+// Traces `source` with rd, cyd and whole-field of `request`. Returns false
 // after reporting a setting the library refuses or a lack of memory.
-bool traceTable(PointTable& source, const TraceSettings& settings, const TraceKeeping& keep,
+bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result);
 
 // The points of `source` whose label is -1, in file order, with all their

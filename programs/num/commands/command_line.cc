@@ -1,12 +1,17 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "crs_sidecar.h"
+#include "command_table.h"
+#include "crs_text.h"
 #include "messages.h"
 #include "number_text.h"
+#include "option_table.h"
 #include "shown_text.h"
 
 namespace orvidan::num {
@@ -14,65 +19,30 @@ namespace {
 
 constexpr std::size_t kShownArgumentCharacters = 80;
 
-// The commands an option belongs to.
-enum : unsigned { kImport = 1, kExport = 2, kPlot = 4, kTrace = 8 };
-
-struct CommandWord {
-  const char* word;
-  Command command;
-  unsigned bit;
-  int leastFiles;
-  int mostFiles;
-};
-
-constexpr CommandWord kCommands[] = {
-    {"import", Command::importText, kImport, 2, 2},
-    {"export", Command::exportText, kExport, 1, 2},
-    {"info", Command::info, 0, 1, 1},
-    {"plot", Command::plot, kPlot, 1, 2},
-    {"trace", Command::trace, kTrace, 2, 2},
-};
-
-enum class Option { output, stretch, x, y, layer, crs, crsOf, lasVersion, scale };
-
-struct OptionWord {
-  const char* word;
-  Option option;
-  unsigned commands;
-  bool takesArgument;
-};
-
-constexpr OptionWord kOptions[] = {
-    {"-o", Option::output, kPlot, true},
-    {"--output", Option::output, kPlot, true},
-    {"--stretch", Option::stretch, kPlot, false},
-    {"--x", Option::x, kImport | kTrace, true},
-    {"--y", Option::y, kImport | kTrace, true},
-    {"--layer", Option::layer, kImport | kTrace, true},
-    {"--crs", Option::crs, kImport | kExport, true},
-    {"--crs-of", Option::crsOf, kImport | kExport, true},
-    {"--las-version", Option::lasVersion, kExport, true},
-    {"--scale", Option::scale, kExport, true},
-};
-
 // True when the two words are equal byte for byte.
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// Adds the hint that follows every command line error; returns false.
-bool usageError() {
-  reportNote("Zkuste 'orvidan-num --help'.");
-  return false;
+bool takes(const CommandSpec& command, OptionId option) {
+  return std::find(command.options.begin(), command.options.end(), option) !=
+         command.options.end();
 }
 
-// The commands that own an option, as its error message names them.
-const char* ownersOf(unsigned commands) {
-  switch (commands) {
-    case kImport: return "prikazu import";
-    case kExport: return "prikazu export";
-    case kImport | kExport: return "prikazum import a export";
-    case kImport | kTrace: return "prikazum import a trace";
-    default: return "prikazu plot";
+// The commands that take `option`, as its error message names them: the
+// command it belongs to first, then the others in the table's order
+// ("prikazu plot", "prikazum import a trace", "prikazum trace, info a plot").
+std::string ownersOf(const OptionSpec& option) {
+  std::vector<const char*> owners{option.home};
+  for (const CommandSpec* command : commandTable()) {
+    if (takes(*command, option.id) && !same(command->word, option.home)) {
+      owners.push_back(command->word);
+    }
   }
+  std::string text = owners.size() == 1 ? "prikazu " : "prikazum ";
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    if (i > 0) text += i + 1 == owners.size() ? " a " : ", ";
+    text += owners[i];
+  }
+  return text;
 }
 
 // Reports the argument `argument` of `option` as unusable: what was
@@ -84,74 +54,135 @@ bool badArgument(const char* option, const char* expected, const char* argument)
   return usageError();
 }
 
-// Stores `option` and its argument (null for one that takes none) in `line`.
-bool applyOption(const OptionWord& option, const char* argument, CommandLine& line) {
-  switch (option.option) {
-    case Option::output:
+// Reads a tracing setting that must be finite and not negative.
+bool readSetting(const char* option, const char* text, double& value) {
+  double read = 0.0;
+  if (!parseNumber(text, read) || !std::isfinite(read) || read < 0) {
+    reportError("volba %s: '%s' neni nezaporne konecne cislo", option, text);
+    return usageError();
+  }
+  value = read;
+  return true;
+}
+
+// Reads X0,Y0,X1,Y1 with X0 < X1 and Y0 < Y1, all finite.
+bool readWindow(const char* text, double (&window)[4]) {
+  std::string_view rest = text;
+  bool good = true;
+  for (int k = 0; k < 4 && good; ++k) {
+    const std::size_t comma = k < 3 ? rest.find(',') : rest.size();
+    good = comma != std::string_view::npos && parseNumber(rest.substr(0, comma), window[k]) &&
+           std::isfinite(window[k]);
+    if (good && k < 3) rest.remove_prefix(comma + 1);
+  }
+  if (!good || !(window[0] < window[2]) || !(window[1] < window[3])) {
+    reportError("volba --window: ocekavano X0,Y0,X1,Y1 s X0 < X1 a Y0 < Y1, nalezeno '%s'", text);
+    return usageError();
+  }
+  return true;
+}
+
+// Stores `option`, named `word` on the command line, and its argument (null
+// for one that takes none) in `line`.
+bool applyOption(const OptionSpec& option, const char* word, const char* argument,
+                 CommandLine& line) {
+  switch (option.id) {
+    case OptionId::output:
       line.picture = argument;
       return true;
-    case Option::stretch:
+    case OptionId::stretch:
       line.stretch = true;
       return true;
-    case Option::x:
-    case Option::y: {
-      ColumnChoice& choice = option.option == Option::x ? line.xColumn : line.yColumn;
+    case OptionId::x:
+    case OptionId::y: {
+      ColumnChoice& choice = option.id == OptionId::x ? line.xColumn : line.yColumn;
       return parseColumnChoice(argument, choice) ||
-             badArgument(option.word, "jmeno sloupce nebo jeho cislo od 1", argument);
+             badArgument(word, "jmeno sloupce nebo jeho cislo od 1", argument);
     }
-    case Option::layer:
+    case OptionId::layer:
       line.layer = argument;
       return true;
-    case Option::crs: {
+    case OptionId::crs: {
       std::string ignored;
       line.crs = argument;
       return (argument[0] == '@' ? argument[1] != '\0' : parseCrsText(argument, ignored)) ||
-             badArgument(option.word, "EPSG:cislo, text WKT nebo @SOUBOR", argument);
+             badArgument(word, "EPSG:cislo, text WKT nebo @SOUBOR", argument);
     }
-    case Option::crsOf:
+    case OptionId::crsOf:
       line.crsOf = argument;
       return true;
-    case Option::lasVersion:
+    case OptionId::lasVersion:
       line.lasMinorVersion = same(argument, "1.2") ? 2 : same(argument, "1.4") ? 4 : 0;
-      return line.lasMinorVersion != 0 || badArgument(option.word, "1.2 nebo 1.4", argument);
-    case Option::scale: {
+      return line.lasMinorVersion != 0 || badArgument(word, "1.2 nebo 1.4", argument);
+    case OptionId::scale: {
       double scale = 0.0;
       const bool usable = parseNumber(argument, scale) && std::isfinite(scale) && scale > 0.0;
       line.lasScale = scale;
-      return usable || badArgument(option.word, "kladne cislo", argument);
+      return usable || badArgument(word, "kladne cislo", argument);
     }
+    case OptionId::rd:
+      line.tracing.hasRadius = true;
+      return readSetting(word, argument, line.tracing.rd);
+    case OptionId::cyd:
+      line.tracing.hasCoefficient = true;
+      return readSetting(word, argument, line.tracing.cyd);
+    case OptionId::untraced:
+      line.untraced = argument;
+      return true;
+    case OptionId::wholeField:
+      line.tracing.wholeField = true;
+      return true;
+    case OptionId::window:
+      line.hasWindow = true;
+      return readWindow(argument, line.window);
   }
   return false;
 }
 
-// Handles the option word argv[i] of the command `chosen`, taking its
-// argument after "=" or from argv[i + 1]. Returns false after reporting.
-bool readOption(int argc, const char* const* argv, int& i, const CommandWord& chosen,
+// Handles the option word argv[i] of `command`, taking its argument after "="
+// (long options only) or from argv[i + 1]. Returns false after reporting.
+bool readOption(int argc, const char* const* argv, int& i, const CommandSpec& command,
                 CommandLine& line) {
   const char* word = argv[i];
-  for (const OptionWord& option : kOptions) {
-    const std::size_t length = std::strlen(option.word);
-    const bool whole = same(word, option.word);
-    const bool joined = option.takesArgument && option.word[1] == '-' &&
-                        std::strncmp(word, option.word, length) == 0 && word[length] == '=';
-    if (!whole && !joined) continue;
-    if ((option.commands & chosen.bit) == 0) {
-      reportError("volba '%s' patri jen k %s", word, ownersOf(option.commands));
-      return usageError();
+  for (const OptionSpec& option : optionTable()) {
+    for (const char* name : option.words) {
+      if (name == nullptr) continue;
+      const std::size_t length = std::strlen(name);
+      const bool whole = same(word, name);
+      const bool joined = option.takesArgument && name[1] == '-' &&
+                          std::strncmp(word, name, length) == 0 && word[length] == '=';
+      if (!whole && !joined) continue;
+      if (!takes(command, option.id)) {
+        reportError("volba '%s' patri jen k %s", word, ownersOf(option).c_str());
+        return usageError();
+      }
+      if (!option.takesArgument) return applyOption(option, name, nullptr, line);
+      if (joined) return applyOption(option, name, word + length + 1, line);
+      if (i + 1 == argc) {
+        reportError("volba %s nema argument", word);
+        return usageError();
+      }
+      return applyOption(option, name, argv[++i], line);
     }
-    if (!option.takesArgument) return applyOption(option, nullptr, line);
-    if (joined) return applyOption(option, word + length + 1, line);
-    if (i + 1 == argc) {
-      reportError("volba %s nema argument", word);
-      return usageError();
-    }
-    return applyOption(option, argv[++i], line);
   }
   reportError("neznama volba '%s'", word);
   return usageError();
 }
 
 }  // namespace
+
+bool usageError() {
+  reportNote("Zkuste 'orvidan-num --help'.");
+  return false;
+}
+
+ReadOptions CommandLine::readOptions() const {
+  ReadOptions options;
+  options.x = xColumn;
+  options.y = yColumn;
+  options.layer = layer;
+  return options;
+}
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
   line = CommandLine();
@@ -161,22 +192,23 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
   }
   const char* first = argv[1];
   if (same(first, "--help") || same(first, "-h")) {
-    line.command = Command::help;
+    line.ask = CommandLine::Ask::help;
     return true;
   }
   if (same(first, "--version")) {
-    line.command = Command::version;
+    line.ask = CommandLine::Ask::version;
     return true;
   }
-  const CommandWord* chosen = nullptr;
-  for (const CommandWord& candidate : kCommands) {
-    if (same(first, candidate.word)) chosen = &candidate;
+  const CommandSpec* chosen = nullptr;
+  for (const CommandSpec* candidate : commandTable()) {
+    if (same(first, candidate->word)) chosen = candidate;
   }
   if (chosen == nullptr) {
     reportError("neznamy prikaz '%s'", first);
     return usageError();
   }
-  line.command = chosen->command;
+  line.ask = CommandLine::Ask::command;
+  line.command = chosen;
   int files = 0;
   bool options = true;
   for (int i = 2; i < argc; ++i) {
@@ -185,13 +217,11 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
       if (same(word, "--")) {
         options = false;
       } else if (same(word, "--help") || same(word, "-h")) {
-        line.command = Command::help;
+        line.ask = CommandLine::Ask::help;
         return true;
       } else if (same(word, "--version")) {
-        line.command = Command::version;
+        line.ask = CommandLine::Ask::version;
         return true;
-      } else if (isTraceOption(word)) {
-        if (!readTraceOption(argc, argv, i, chosen->command, line.tracing)) return false;
       } else if (!readOption(argc, argv, i, *chosen, line)) {
         return false;
       }
@@ -207,16 +237,12 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
     reportError("prikaz %s potrebuje vic souboru", chosen->word);
     return usageError();
   }
-  if (chosen->command == Command::plot && line.picture == nullptr) {
-    reportError("prikaz plot potrebuje vystupni obrazek: -o SOUBOR.svg");
-    return usageError();
-  }
   if (line.crs != nullptr && line.crsOf != nullptr) {
     reportError("volby --crs a --crs-of nelze pouzit spolu");
     return usageError();
   }
   line.fileCount = files;
-  return checkTraceSettings(chosen->command, line.tracing);
+  return chosen->check == nullptr || chosen->check(line);
 }
 
 }  // namespace orvidan::num

@@ -1,22 +1,34 @@
 // The command line of orvidan-num: the command word, its files and options.
-// parseCommandLine only reads the words; the commands open the files.
+// parseCommandLine only reads the words, by the table of commands
+// (command_table.h) and the table of options here; the commands open the
+// files. The command line's texts point into the argument words, which
+// outlive it.
 #pragma once
 
-#include "text_columns.h"
-#include "trace_settings.h"
+#include "column_choice.h"
+#include "format.h"
+#include "trace_request.h"
 
 namespace orvidan::num {
 
-enum class Command { help, version, importText, exportText, info, plot, trace };
+struct CommandSpec;  // command_table.h
 
-// What one run is to do. The file names and texts point into the argument words.
+// Every option of every command; a command lists those it takes.
+enum class OptionId {
+  x, y, layer, crs, crsOf, lasVersion, scale, output, stretch, rd, cyd, untraced, wholeField, window
+};
+
+// What one run is to do.
 struct CommandLine {
-  Command command = Command::help;
+  enum class Ask { help, version, command };
+  Ask ask = Ask::help;
+  const CommandSpec* command = nullptr;  // for Ask::command
   const char* files[2] = {nullptr, nullptr};
   int fileCount = 0;
   const char* picture = nullptr;  // plot's -o file
   bool stretch = false;           // plot's --stretch: each axis to its own scale
-  // import: the columns of a text (--x, --y) and the layer of a GIS source (--layer)
+  // import and trace: the columns of a text (--x, --y) and the layer of a GIS
+  // source (--layer)
   ColumnChoice xColumn;
   ColumnChoice yColumn;
   const char* layer = nullptr;
@@ -28,9 +40,14 @@ struct CommandLine {
   // 0 where not given
   int lasMinorVersion = 0;
   double lasScale = 0.0;
-  // trace's options, and info's and plot's --rd, --cyd, --whole-field and
-  // --window (trace_command_line.cc)
-  TraceSettings tracing;
+  // trace's, and info's and plot's, --rd, --cyd and --whole-field
+  TraceRequest tracing;
+  const char* untraced = nullptr;  // trace's --untraced FILE
+  bool hasWindow = false;          // plot's --window X0,Y0,X1,Y1
+  double window[4] = {0.0, 0.0, 0.0, 0.0};  // X0 < X1, Y0 < Y1
+
+  // How the command's source is read: --x, --y and --layer.
+  ReadOptions readOptions() const;
 };
 
 // Reads argv[1 ..]: the command word first ("--help", "-h" or "--version" in
@@ -39,7 +56,11 @@ struct CommandLine {
 // An option's argument follows it as the next word or after "=" (--x=2).
 // Returns false after reporting what is wrong on standard error: no command,
 // an unknown command or option, an option of another command, a missing or
-// unusable option argument, --crs with --crs-of, or too few or too many files.
+// unusable option argument, --crs with --crs-of, too few or too many files,
+// or options the command takes only together with others.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+// Adds the hint that follows every command line error; returns false.
+bool usageError();
 
 }  // namespace orvidan::num

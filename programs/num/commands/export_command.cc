@@ -1,31 +1,24 @@
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
-#include "command_files.h"
-#include "commands.h"
+#include "command_table.h"
 #include "count_words.h"
-#include "crs_sidecar.h"
-#include "formats.h"
+#include "file_steps.h"
+#include "format_table.h"
+#include "gis_format.h"
+#include "las_format.h"
 #include "messages.h"
 #include "number_text.h"
+#include "point_file_read.h"
 #include "point_stream.h"
 #include "points_text.h"
 #include "same_file.h"
-#include "trace_source.h"
+#include "sidecar.h"
+#include "stored_crs.h"
+#include "table_target.h"
 
 namespace orvidan::num {
 namespace {
-
-enum class TargetKind { text, las, gis };
-
-// The writer of the target, chosen by its extension.
-TargetKind kindOf(const char* target) {
-  const char* dot = std::strrchr(target, '.');
-  if (dot != nullptr && ::strcasecmp(dot, ".las") == 0) return TargetKind::las;
-  return isGisName(target) ? TargetKind::gis : TargetKind::text;
-}
 
 // The points of the point file `numPath` in a table with the coordinate
 // system `crs`. False after reporting.
@@ -78,21 +71,19 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
   return true;
 }
 
-}  // namespace
-
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
   const char* target = line.fileCount > 1 ? line.files[1] : "-";
   // --crs @FILE reads a file too.
   const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
   if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
-  const TargetKind kind = kindOf(target);
-  const bool pointFile = pointsSourceFormat(numPath) == TableFormat::pointFile;
-  if (kind != TargetKind::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
+  const FormatId kind = exportTargetFormat(target).id;
+  const bool pointFile = pointsSourceFormat(numPath).id == FormatId::pointFile;
+  if (kind != FormatId::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");
     return 1;
   }
-  if (kind == TargetKind::text) {
+  if (kind == FormatId::text) {
     if (line.crs != nullptr || line.crsOf != nullptr) {
       reportError("text souradnicovy system nenese; volby --crs a --crs-of plati jen pro "
                   "export do LAS a GIS");
@@ -104,7 +95,7 @@ int runExport(const CommandLine& line) {
       if (!loadPointFile(numPath, true, raw, points)) return 1;
     } else {
       PointTable table;
-      if (!readSourceTable(numPath, SourceChoice{}, table) ||
+      if (!readSourceTable(numPath, ReadOptions{}, table) ||
           !pointsOfTable(table, numPath, points)) {
         return 1;
       }
@@ -122,15 +113,33 @@ int runExport(const CommandLine& line) {
     if (!loadTable(numPath, crs, table)) return 1;
   } else {
     // Any other source as the trace reads it, its attributes and system kept.
-    if (!readSourceTable(numPath, SourceChoice{}, table)) return 1;
+    if (!readSourceTable(numPath, ReadOptions{}, table)) return 1;
     if (crsChosen) table.info.crsWkt = crs;
   }
-  if (kind == TargetKind::las) return exportLas(line, target, table) ? 0 : 1;
+  if (kind == FormatId::las) return exportLas(line, target, table) ? 0 : 1;
   if (!writeGis(target, table)) return 1;
   const auto count = static_cast<long long>(table.xs.size());
   reportNote("%s %lld %s do '%s'", countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
              countForm(count, kPointWords), target);
   return 0;
 }
+
+constexpr OptionId kOptions[] = {OptionId::crs, OptionId::crsOf, OptionId::lasVersion,
+                                 OptionId::scale};
+
+}  // namespace
+
+extern const CommandSpec kExportCommand{
+    .word = "export",
+    .leastFiles = 1,
+    .mostFiles = 2,
+    .options = kOptions,
+    .help = "  export ZDROJ [CIL]     zapise body zdroje do cile: *.las jako LAS,\n"
+            "                         *.gpkg, *.shp, *.geojson, *.fgb jako vrstvu bodu GIS,\n"
+            "                         jinak jako text, jeden bod na radek (bez cile na\n"
+            "                         standardni vystup); bodovy soubor nese jen X a Y\n",
+    .check = nullptr,
+    .run = runExport,
+};
 
 }  // namespace orvidan::num

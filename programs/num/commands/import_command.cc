@@ -5,51 +5,23 @@
 #include <cstring>
 #include <string>
 
-#include "command_files.h"
-#include "commands.h"
+#include "command_table.h"
 #include "count_words.h"
-#include "crs_sidecar.h"
-#include "formats.h"
+#include "crs_text.h"
+#include "file_steps.h"
+#include "format_table.h"
 #include "held_bytes.h"
-#include "input_file.h"
 #include "messages.h"
 #include "record_writer.h"
 #include "same_file.h"
 #include "shown_text.h"
-#include "text_import.h"
+#include "sidecar.h"
+#include "stored_crs.h"
 
 namespace orvidan::num {
 namespace {
 
 constexpr std::size_t kShownNameCharacters = 80;
-
-enum class SourceKind { text, las, gis };
-
-// The reader of the source: GIS for a GIS file name or with --layer, LAS for
-// a file that starts as LAS does, text otherwise.
-SourceKind kindOf(const CommandLine& line) {
-  const char* source = line.files[0];
-  if (line.layer != nullptr || isGisName(source)) return SourceKind::gis;
-  unsigned char start[4] = {};
-  std::int64_t got = 0;
-  peekStart(source, start, sizeof start, got);
-  return looksLikeLas(start, got) ? SourceKind::las : SourceKind::text;
-}
-
-bool readSource(SourceKind kind, const CommandLine& line, PointConsumer& consumer) {
-  switch (kind) {
-    case SourceKind::las:
-      return readLas(line.files[0], consumer);
-    case SourceKind::gis:
-      return readGis(line.files[0], line.layer, consumer);
-    case SourceKind::text:
-      break;
-  }
-  TextColumns columns;
-  columns.x = line.xColumn;
-  columns.y = line.yColumn;
-  return readText(line.files[0], columns, consumer);
-}
 
 // True when OutputFile writes `path` through a temporary file renamed into
 // place: a new or regular file, not "-" nor an existing device, pipe or
@@ -60,20 +32,6 @@ bool isRenamedTarget(const char* path) {
   return std::strcmp(path, "-") != 0 && (::stat(path, &status) != 0 || S_ISREG(status.st_mode));
 }
 
-// Removes the sidecar a former import left beside the new point file `numPath`,
-// whose source has no coordinate system.
-void removeOldSidecar(const char* numPath) {
-  const std::string sidecar = sidecarPath(numPath);
-  if (::unlink(sidecar.c_str()) == 0) {
-    reportNote("odstranen soubor '%s' s drivejsim souradnicovym systemem", sidecar.c_str());
-  } else if (errno != ENOENT) {
-    reportWarning("nelze odstranit soubor '%s' s drivejsim souradnicovym systemem (%s)",
-                  sidecar.c_str(), describeSystemError(errno));
-  }
-}
-
-}  // namespace
-
 int runImport(const CommandLine& line) {
   const char* sourcePath = line.files[0];
   const char* numPath = line.files[1];
@@ -82,10 +40,12 @@ int runImport(const CommandLine& line) {
   // --crs @FILE reads a file too.
   const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
   if (!outputsAreNoInputs({numPath}, {sourcePath, crsFile})) return 1;
-  const SourceKind kind = kindOf(line);
-  if (kind != SourceKind::text && (line.xColumn.given() || line.yColumn.given())) {
+  ReadOptions options = line.readOptions();
+  options.attributes = false;
+  const Format& format = importSourceFormat(sourcePath, options);
+  if (format.id != FormatId::text && (line.xColumn.given() || line.yColumn.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,
-                kind == SourceKind::las ? "soubor LAS" : "zdroj GIS");
+                format.id == FormatId::las ? "soubor LAS" : "zdroj GIS");
     return 1;
   }
   std::string crs;
@@ -101,7 +61,7 @@ int runImport(const CommandLine& line) {
   // them only once the whole source has been read.
   HeldBytes held;
   RecordWriter writer(renamed ? static_cast<ByteSink&>(output) : held);
-  if (!readSource(kind, line, writer)) {
+  if (!readSource(format, sourcePath, options, writer)) {
     if (writer.sinkFailed()) finishOutput(numPath, false, output);
     return 1;
   }
@@ -134,11 +94,29 @@ int runImport(const CommandLine& line) {
     appendShown(name, crsName(crs), kShownNameCharacters);
     reportNote("souradnicovy system '%s' ulozen do '%s'", name.c_str(), sidecar.c_str());
   } else if (renamed) {
-    removeOldSidecar(numPath);
+    removeStaleSidecar(numPath);
   } else if (!crs.empty()) {
     reportWarning("souradnicovy system se k '%s' neuklada, neni to obycejny soubor", numName);
   }
   return 0;
 }
+
+constexpr OptionId kOptions[] = {OptionId::x, OptionId::y, OptionId::layer, OptionId::crs,
+                                 OptionId::crsOf};
+
+}  // namespace
+
+extern const CommandSpec kImportCommand{
+    .word = "import",
+    .leastFiles = 2,
+    .mostFiles = 2,
+    .options = kOptions,
+    .help = "  import ZDROJ NUM       nacte body ze zdroje do souboru NUM; zdroj je soubor\n"
+            "                         LAS (podle prvnich bytu), GIS (*.gpkg, *.shp,\n"
+            "                         *.geojson, *.fgb, CSV:SOUBOR.csv jako CSV ve formatu\n"
+            "                         GDAL, nebo cokoli s volbou --layer) nebo text\n",
+    .check = nullptr,
+    .run = runImport,
+};
 
 }  // namespace orvidan::num

@@ -3,19 +3,22 @@
 #include <cstdio>
 #include <string>
 
-#include "command_files.h"
-#include "commands.h"
+#include "command_line.h"
+#include "command_table.h"
 #include "count_words.h"
-#include "crs_sidecar.h"
+#include "crs_text.h"
 #include "field_summary.h"
+#include "format_table.h"
 #include "messages.h"
 #include "nearest_neighbour.h"
 #include "number_text.h"
+#include "point_file_read.h"
 #include "point_records.h"
 #include "progress.h"
 #include "shown_text.h"
+#include "sidecar.h"
+#include "table_target.h"
 #include "trace_report.h"
-#include "trace_source.h"
 #include "trace_table.h"
 
 namespace orvidan::num {
@@ -57,13 +60,11 @@ void printGatherRadii(const GatherRadii& radii) {
   std::printf("\n");
 }
 
-}  // namespace
-
 int runInfo(const CommandLine& line) {
   const char* path = line.files[0];
   // A point file is measured as its bytes stand; any other source as the
   // trace reads it, into `table`.
-  const bool pointFile = pointsSourceFormat(path) == TableFormat::pointFile;
+  const bool pointFile = pointsSourceFormat(path).id == FormatId::pointFile;
   WholeInput raw;
   PointList points;
   PointTable table;
@@ -72,7 +73,7 @@ int runInfo(const CommandLine& line) {
     if (!loadPointFile(path, false, raw, points)) return 1;
     if (!readSidecar(path, crs)) return 1;
   } else {
-    if (!readSourceTable(path, SourceChoice{}, table) || !pointsOfTable(table, path, points)) {
+    if (!readSourceTable(path, ReadOptions{}, table) || !pointsOfTable(table, path, points)) {
       return 1;
     }
     crs = table.info.crsWkt;
@@ -132,5 +133,31 @@ int runInfo(const CommandLine& line) {
   }
   return 0;
 }
+
+// --whole-field asks something of a trace: of info only with --rd.
+bool checkOptions(const CommandLine& line) {
+  if (!line.tracing.hasRadius && line.tracing.wholeField) {
+    reportError("volba --whole-field patri k prikazu info jen spolu s --rd");
+    return usageError();
+  }
+  return true;
+}
+
+constexpr OptionId kOptions[] = {OptionId::rd, OptionId::cyd, OptionId::wholeField};
+
+}  // namespace
+
+extern const CommandSpec kInfoCommand{
+    .word = "info",
+    .leastFiles = 1,
+    .mostFiles = 1,
+    .options = kOptions,
+    .help = "  info ZDROJ             vypise velikost, pocet bodu, souradnicovy system, meze\n"
+            "                         X a Y, pocty NaN a nekonecen, vzdalenosti sousedu\n"
+            "                         a rd pro 5, 10 a 20 bodu v elipse; s --rd co by dalo\n"
+            "                         trasovani\n",
+    .check = checkOptions,
+    .run = runInfo,
+};
 
 }  // namespace orvidan::num

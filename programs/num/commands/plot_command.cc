@@ -2,16 +2,18 @@
 
 #include <cstring>
 
-#include "command_files.h"
-#include "commands.h"
+#include "command_table.h"
+#include "file_steps.h"
+#include "format_table.h"
 #include "messages.h"
 #include "plot_frame.h"
+#include "point_file_read.h"
 #include "progress.h"
 #include "same_file.h"
-#include "trace_report.h"
-#include "trace_source.h"
-#include "trace_table.h"
 #include "svg_plot.h"
+#include "table_target.h"
+#include "trace_report.h"
+#include "trace_table.h"
 
 namespace orvidan::num {
 namespace {
@@ -30,19 +32,19 @@ void warnAboutPictureName(const char* picture) {
 // The points of a picture's file: a point file as its records stand (its
 // bytes in `raw`), any other source as the trace reads it.
 bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
-  if (pointsSourceFormat(path) == TableFormat::pointFile) {
+  if (pointsSourceFormat(path).id == FormatId::pointFile) {
     return loadPointFile(path, true, raw, points);
   }
   PointTable table;
-  return readSourceTable(path, SourceChoice{}, table) && pointsOfTable(table, path, points);
+  return readSourceTable(path, ReadOptions{}, table) && pointsOfTable(table, path, points);
 }
 
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
 // memory and drawn as it was traced.
 int plotTraced(const CommandLine& line) {
-  const TraceSettings& settings = line.tracing;
+  const TraceRequest& settings = line.tracing;
   PointTable table;
-  if (!readSourceTable(line.files[0], SourceChoice{}, table)) return 1;
+  if (!readSourceTable(line.files[0], ReadOptions{}, table)) return 1;
   PointList field;
   const auto points = static_cast<std::int64_t>(table.xs.size());
   if (!field.slots.allocate(points)) {
@@ -71,12 +73,12 @@ int plotTraced(const CommandLine& line) {
                                                      traced.centroids.ys[static_cast<std::size_t>(r)]};
   }
   PlotFrame frame;
-  if (settings.hasWindow) {
+  if (line.hasWindow) {
     const PointList corners = [&] {
       PointList two;
       if (two.slots.allocate(2)) {
-        two.slots[0] = PlanarPoint{settings.window[0], settings.window[1]};
-        two.slots[1] = PlanarPoint{settings.window[2], settings.window[3]};
+        two.slots[0] = PlanarPoint{line.window[0], line.window[1]};
+        two.slots[1] = PlanarPoint{line.window[2], line.window[3]};
         two.count = 2;
       }
       return two;
@@ -102,8 +104,6 @@ int plotTraced(const CommandLine& line) {
   reportTraceSummary(traced.summary, settings);
   return 0;
 }
-
-}  // namespace
 
 int runPlot(const CommandLine& line) {
   if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
@@ -131,5 +131,44 @@ int runPlot(const CommandLine& line) {
   if (!openOutput(line.picture, output)) return 1;
   return finishOutput(line.picture, writeSvgPlot(input, trace, frame, output), output) ? 0 : 1;
 }
+
+// plot needs its picture, and takes the options of a trace only with --rd.
+bool checkOptions(const CommandLine& line) {
+  if (line.picture == nullptr) {
+    reportError("prikaz plot potrebuje vystupni obrazek: -o SOUBOR.svg");
+    return usageError();
+  }
+  const TraceRequest& tracing = line.tracing;
+  const char* alone = nullptr;
+  if (!tracing.hasRadius && line.hasWindow) {
+    alone = "--window";
+  } else if (!tracing.hasRadius && tracing.hasCoefficient) {
+    alone = "--cyd";
+  } else if (!tracing.hasRadius && tracing.wholeField) {
+    alone = "--whole-field";
+  }
+  if (alone == nullptr) return true;
+  reportError("volba %s patri k prikazu plot jen spolu s --rd", alone);
+  return usageError();
+}
+
+constexpr OptionId kOptions[] = {OptionId::output, OptionId::stretch, OptionId::rd,
+                                 OptionId::cyd,    OptionId::wholeField, OptionId::window};
+
+}  // namespace
+
+extern const CommandSpec kPlotCommand{
+    .word = "plot",
+    .leastFiles = 1,
+    .mostFiles = 2,
+    .options = kOptions,
+    .help = "  plot VSTUP [STOPA] -o OBRAZEK.svg\n"
+            "                         nakresli vstupni pole sedymi body a trasovane pole\n"
+            "                         cervenymi body spojenymi v poradi zapisu\n"
+            "  plot ZDROJ --rd R -o OBRAZEK.svg\n"
+            "                         nakresli, co trasovani udelalo (retezce, netrasovane)\n",
+    .check = checkOptions,
+    .run = runPlot,
+};
 
 }  // namespace orvidan::num

@@ -2,21 +2,23 @@
 // orvidan's trace of any source, with counts, chains and mean attributes.
 #include <cstring>
 
-#include "commands.h"
+#include "command_table.h"
+#include "format_table.h"
 #include "messages.h"
 #include "progress.h"
 #include "same_file.h"
+#include "table_target.h"
 #include "trace_report.h"
-#include "trace_source.h"
 #include "trace_table.h"
 
 namespace orvidan::num {
+namespace {
 
 int runTrace(const CommandLine& line) {
   const char* sourcePath = line.files[0];
   const char* targetPath = line.files[1];
-  const TraceSettings& settings = line.tracing;
-  const char* untracedPath = settings.untraced;
+  const TraceRequest& settings = line.tracing;
+  const char* untracedPath = line.untraced;
   if (untracedPath != nullptr && std::strcmp(untracedPath, "-") == 0 &&
       std::strcmp(targetPath, "-") == 0) {
     reportError("na standardni vystup muze jit jen jeden z vysledku");
@@ -25,11 +27,7 @@ int runTrace(const CommandLine& line) {
   if (!outputsAreNoInputs({targetPath, untracedPath}, {sourcePath})) return 1;
   Progress& progress = commandProgress();
   PointTable source;
-  SourceChoice choice;
-  choice.x = line.xColumn;
-  choice.y = line.yColumn;
-  choice.layer = line.layer;
-  if (!readSourceTable(sourcePath, choice, source)) return 1;
+  if (!readSourceTable(sourcePath, line.readOptions(), source)) return 1;
   // Both results are opened before the trace, so that a target that cannot
   // be created costs no tracing, and committed only once both are written.
   TableTarget target;
@@ -41,7 +39,7 @@ int runTrace(const CommandLine& line) {
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
   keep.consumeCoordinates = untracedPath == nullptr;
-  keep.restarts = targetFormat(targetPath) == TableFormat::gis;
+  keep.restarts = traceTargetFormat(targetPath).id == FormatId::gis;
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
   if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
@@ -57,5 +55,28 @@ int runTrace(const CommandLine& line) {
   reportTraceSummary(traced.summary, settings);
   return 0;
 }
+
+bool checkOptions(const CommandLine& line) {
+  if (line.tracing.hasRadius) return true;
+  reportError("prikaz trace potrebuje polomer: --rd R");
+  return usageError();
+}
+
+constexpr OptionId kOptions[] = {OptionId::x,  OptionId::y,        OptionId::layer,
+                                 OptionId::rd, OptionId::cyd,      OptionId::untraced,
+                                 OptionId::wholeField};
+
+}  // namespace
+
+extern const CommandSpec kTraceCommand{
+    .word = "trace",
+    .leastFiles = 2,
+    .mostFiles = 2,
+    .options = kOptions,
+    .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
+            "                         a prumery atributu do .num, textu, LAS nebo GIS\n",
+    .check = checkOptions,
+    .run = runTrace,
+};
 
 }  // namespace orvidan::num

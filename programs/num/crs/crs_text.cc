@@ -1,26 +1,9 @@
-#include "crs_sidecar.h"
-
-#include <cerrno>
-#include <cstring>
-
-#include "command_files.h"
-#include "formats.h"
-#include "messages.h"
-#include "shown_text.h"
-#include "whole_input.h"
+#include "crs_text.h"
 
 namespace orvidan::num {
 namespace {
 
-constexpr std::size_t kShownCharacters = 80;
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view trimSpace(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -111,6 +94,12 @@ unsigned outermostEpsg(std::string_view text) {
 
 }  // namespace
 
+std::string_view trimSpace(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 unsigned epsgCodeOf(std::string_view crs) {
   crs = trimSpace(crs);
   if (!isEpsgCode(crs)) return 0;
@@ -138,23 +127,6 @@ CrsKind crsKindOf(std::string_view crs, unsigned& epsg) {
   return CrsKind::other;
 }
 
-std::string sidecarPath(const char* pointFile) { return std::string(pointFile) + ".prj"; }
-
-bool readSidecar(const char* pointFile, std::string& crs) {
-  crs.clear();
-  if (std::strcmp(pointFile, "-") == 0) return true;
-  const std::string path = sidecarPath(pointFile);
-  WholeInput input;
-  int errorNumber = 0;
-  const InputStatus status = readWholeInput(path.c_str(), input, errorNumber);
-  if (status == InputStatus::cannotOpen && errorNumber == ENOENT) return true;
-  if (status != InputStatus::ok) {
-    return reportInputFailure(path.c_str(), status, errorNumber, input.expected, input.found);
-  }
-  crs = trimSpace(input.bytes());
-  return true;
-}
-
 bool parseCrsText(std::string_view text, std::string& crs) {
   text = trimSpace(text);
   if (isEpsgCode(text)) {
@@ -165,30 +137,6 @@ bool parseCrsText(std::string_view text, std::string& crs) {
   if (!looksLikeWkt(text)) return false;
   crs = text;
   return true;
-}
-
-bool readCrsArgument(const char* argument, std::string& crs) {
-  if (argument[0] != '@') return parseCrsText(argument, crs);
-  WholeInput input;
-  if (!readInput(argument + 1, input)) return false;
-  if (parseCrsText(input.bytes(), crs)) return true;
-  std::string shown;
-  appendShown(shown, trimSpace(input.bytes()), kShownCharacters);
-  reportError("soubor '%s' neobsahuje souradnicovy system (EPSG:cislo nebo WKT), nalezeno '%s'",
-              shownName(argument + 1, "standardni vstup"), shown.c_str());
-  return false;
-}
-
-bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen) {
-  crs.clear();
-  chosen = crsText != nullptr || crsOfFile != nullptr;
-  if (crsText != nullptr) return readCrsArgument(crsText, crs);
-  if (crsOfFile == nullptr) return true;
-  if (!readSidecar(crsOfFile, crs)) return false;
-  if (!crs.empty()) return true;
-  reportError("soubor '%s' nema souradnicovy system (chybi '%s')",
-              shownName(crsOfFile, "standardni vstup"), sidecarPath(crsOfFile).c_str());
-  return false;
 }
 
 std::string crsName(std::string_view crs) {
@@ -207,28 +155,6 @@ std::string crsName(std::string_view crs) {
     name.push_back(crs[at]);
   }
   return name;
-}
-
-bool expandStoredCrs(std::string& crs, bool chosen, const char* sourceName) {
-  std::string wkt;
-  switch (expandCrs(crs, wkt)) {
-    case CrsExpansion::expanded:
-      crs = wkt;
-      return true;
-    case CrsExpansion::kept:
-      return true;
-    case CrsExpansion::unknown:
-      if (chosen) {
-        reportError("souradnicovy system '%s' GDAL nezna", crs.c_str());
-        return false;
-      }
-      reportWarning("souradnicovy system '%s' zdroje '%s' GDAL nezna; uklada se, jak je",
-                    crs.c_str(), sourceName);
-      return true;
-    case CrsExpansion::failed:
-      break;
-  }
-  return false;
 }
 
 }  // namespace orvidan::num

@@ -1,80 +1,51 @@
-// The file formats that orvidan-num reads and writes beside its own point
-// files and text: LAS (las_header.cc, las_reader.cc and las_writer.cc) and the
-// GIS vector formats of GDAL (gis_read.cc and gis_write.cc, loaded by
-// gis_loader.cc, or gis_unavailable.cc in a build without GDAL). Every
-// function reports its own failure on standard error and returns false.
+// The one table of orvidan-num's formats: every command asks it, and only
+// it, what a file name or a stream is, and reads a source through it. Each
+// format declares itself in its folder (io/format.h); the table lists them.
+//
+// What a name stands for depends today on the command that meets it, by the
+// rules below, each said once here. Pure but for the first bytes of a named
+// regular file (or of standard input, when that is one), which the rules that
+// tell LAS by its content read without using them up.
 #pragma once
 
-#include <cstdint>
 #include <span>
-#include <string>
 
-#include "byte_sink.h"
-#include "point_stream.h"
+#include "format.h"
 
 namespace orvidan::num {
 
-// --- LAS 1.0 - 1.4, uncompressed ---
+// Every format, in the order the rules try them.
+std::span<const Format* const> formatTable();
 
-// True when `bytes` (the first bytes of a file, at least 4) start a LAS file.
-bool looksLikeLas(const unsigned char* bytes, std::int64_t size);
+// True when the name ends in one of the format's extensions (letter case
+// ignored) or starts with one of its prefixes.
+bool namesFormat(const char* path, const Format& format);
 
-// Streams every point of the LAS file `path` ("-": standard input) into
-// `consumer`, with X, Y = record * scale + offset and the attributes
-// z, intensity, return_number, classification, gps_time (where the point
-// format has them), then the number fields of the Extra Bytes record by
-// their names, and the CRS from the GeoTIFF keys or the WKT record.
-bool readLas(const char* path, PointConsumer& consumer);
+// The source of trace, and of info and plot with --rd: GIS by its name or
+// with a layer chosen, a point file by its extension, LAS by its first bytes,
+// text otherwise ("-" included).
+const Format& traceSourceFormat(const char* path, const ReadOptions& options);
 
-struct LasWriteOptions {
-  int minorVersion = 4;   // 4: LAS 1.4, point format 6; 2: LAS 1.2, point format 1
-  double scale = 0.001;   // the scale of X, Y and Z
-};
+// The source of info, export and plot without --rd, which take a point file
+// of any name: GIS by its name, LAS by its first bytes, text by its
+// extensions, a point file otherwise ("-" included).
+const Format& pointsSourceFormat(const char* path);
 
-// Writes `table` as one LAS file into `sink`, Z from the attribute "z" where
-// the table has one, the standard fields from the attributes of their names
-// and every other attribute as an extra double (las_writer.cc tells how). `rounded` counts the points whose X or Y the scale could
-// not hold exactly.
-bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink& sink,
-              std::int64_t& rounded);
+// The source of import: GIS by its name or with a layer chosen, LAS by its
+// first bytes, text otherwise.
+const Format& importSourceFormat(const char* path, const ReadOptions& options);
 
-// --- GIS vector formats through GDAL ---
+// The target of trace: GIS by its name, a point file or LAS by its
+// extension, text otherwise ("-" included).
+const Format& traceTargetFormat(const char* path);
 
-// True when orvidan-num was built with GDAL.
-bool haveGis();
+// The target of export: LAS by its extension, GIS by its name, text
+// otherwise ("-" included).
+const Format& exportTargetFormat(const char* path);
 
-// True when the name's extension is one of a GIS format orvidan-num writes
-// (.gpkg, .shp, .geojson, .fgb); reading also takes any source GDAL opens.
-bool isGisName(const char* path);
-
-// Streams the points (and multipoints, one point each) of the layer `layer`
-// (null: the only layer) of the GIS source `path` into `consumer`, numeric
-// fields as attributes, Z as "z", and the layer's CRS.
-bool readGis(const char* path, const char* layer, PointConsumer& consumer);
-
-// Writes `table` as a point layer into the GIS file `path`, the format chosen
-// by the extension; nothing is left behind on failure, and an existing file
-// is replaced only when the whole layer has been written.
-bool writeGis(const char* path, const PointTable& table);
-
-// As writeGis, the table being the centroids of a trace in record order, and
-// with a second layer NAME_chains of LineStrings, one per chain: records
-// restarts[c] up to the next restart (field "chain" = c). Only GeoPackage
-// holds a second layer; other formats get the points and a warning.
-bool writeGisWithChains(const char* path, const PointTable& table,
-                        std::span<const std::int64_t> restarts);
-
-// What expandCrs() made of a coordinate system.
-enum class CrsExpansion {
-  expanded,  // it was "EPSG:n"; `wkt` holds the system as WKT
-  kept,      // `wkt` is the text unchanged: WKT already, or a build without GDAL
-  unknown,   // GDAL knows no system of that code; `wkt` is the text unchanged
-  failed,    // the GIS library could not be loaded (reported); `wkt` is the text
-};
-
-// Expands a system stored as "EPSG:n" into WKT (WKT 1, or WKT 2 where the
-// system has no WKT 1 form) through GDAL. Only an EPSG code loads the GIS
-// library; WKT and a build without GDAL keep the text as it is.
-CrsExpansion expandCrs(const std::string& text, std::string& wkt);
+// Reads the source `path` in `format` into `consumer`. A text that turns out,
+// in a pipe, to be another format's stream is refused with a message.
+bool readSource(const Format& format, const char* path, const ReadOptions& options,
+                PointConsumer& consumer);
 
 }  // namespace orvidan::num

@@ -1,10 +1,9 @@
-#include "command_files.h"
+#include "file_steps.h"
 
 #include <cerrno>
 
 #include "count_words.h"
 #include "messages.h"
-#include "point_records.h"
 
 namespace orvidan::num {
 
@@ -40,26 +39,6 @@ bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
   }
   reportError("nedostatek pameti pro soubor '%s'", name);
   return false;
-}
-
-bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points) {
-  if (!readInput(path, raw)) return false;
-  const char* name = shownName(path, "standardni vstup");
-  const std::int64_t trailing = trailingBytes(raw.bytes());
-  if (warnTrailing) warnTrailingBytes(name, trailing);
-  if (!decodePointFile(raw.bytes(), points)) {
-    reportError("nedostatek pameti pro body souboru '%s'", name);
-    return false;
-  }
-  return true;
-}
-
-void warnTrailingBytes(const char* name, std::int64_t trailing) {
-  if (trailing <= 0) return;
-  reportWarning("soubor '%s' konci %lld %s", name, static_cast<long long>(trailing),
-                countForm(trailing, {"bytem, ktery netvori cely zaznam; vynechava se",
-                                     "byty, ktere netvori cely zaznam; vynechavaji se",
-                                     "byty, ktere netvori cely zaznam; vynechavaji se"}));
 }
 
 bool openOutput(const char* path, OutputFile& output) {

@@ -2,8 +2,9 @@
 // their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
 // of a GIS file, so that the other commands do not load GDAL and the hundred
 // libraries it needs. The library's entry points are these C functions; they
-// behave as readGis(), writeGis(), writeGisWithChains() and expandCrs() of formats.h,
-// whose objects they take; the expansion's result is a CrsExpansion as an int.
+// behave as readGis(), writeGis(), writeGisWithChains() and expandCrs() of
+// gis_format.h, whose objects they take; the expansion's result is a
+// CrsExpansion as an int.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "crs_sidecar.h"
-#include "formats.h"
+#include "crs_text.h"
+#include "gis_format.h"
 #include "gis_library.h"
 #include "messages.h"
 

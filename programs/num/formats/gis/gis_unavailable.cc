@@ -1,5 +1,5 @@
 // The GIS formats in a build without GDAL: every use says so.
-#include "formats.h"
+#include "gis_format.h"
 #include "messages.h"
 
 namespace orvidan::num {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "count_words.h"
-#include "formats.h"
+#include "las_format.h"
 #include "messages.h"
 
 namespace orvidan::num {

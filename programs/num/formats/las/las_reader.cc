@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "count_words.h"
-#include "formats.h"
+#include "las_format.h"
 #include "heap_array.h"
 #include "las_header.h"
 #include "messages.h"

@@ -1,4 +1,4 @@
-// The LAS reader on any LasSource, for readLas (formats.h), which opens the
+// The LAS reader on any LasSource, for readLas (las_format.h), which opens the
 // file, and for the tests and the fuzz target, which hand it bytes in memory
 // or a pipe.
 #pragma once

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "crs_sidecar.h"
-#include "formats.h"
+#include "crs_text.h"
+#include "las_format.h"
 #include "heap_array.h"
 #include "las_header.h"
 #include "messages.h"

@@ -1,6 +1,6 @@
 // The point file in memory: splitting its bytes into points and writing points
 // as its records. The format itself (16-byte little-endian X, Y records) is
-// defined in pointfile/point_record.h.
+// defined in base/point_record.h.
 #pragma once
 
 #include <cstdint>

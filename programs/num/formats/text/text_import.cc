@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_files.h"
-#include "formats.h"
+#include "file_steps.h"
 #include "heap_array.h"
 #include "input_file.h"
 #include "messages.h"
@@ -94,7 +93,9 @@ void reportOutcome(const char* name, const TextColumns& columns, const TextOutco
 
 }  // namespace
 
-bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer) {
+bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer,
+              bool (*refusesStream)(const char* name, const unsigned char* bytes,
+                                    std::int64_t size)) {
   const char* name = shownName(path, "standardni vstup");
   InputFile input;
   int errorNumber = 0;
@@ -114,11 +115,8 @@ bool readText(const char* path, const TextColumns& columns, PointConsumer& consu
       return reportInputFailure(path, status, errorNumber, input.size(), input.bytesRead());
     }
     if (got == 0) break;
-    // A LAS file is found by its first bytes before it is opened; in a pipe
-    // they cannot be looked at without using them up.
-    if (input.isStream() && input.bytesRead() == got &&
-        looksLikeLas(reinterpret_cast<const unsigned char*>(block.data()), got)) {
-      reportError("'%s' je soubor LAS v roure; LAS lze cist jen z obycejneho souboru", name);
+    if (refusesStream != nullptr && input.isStream() && input.bytesRead() == got &&
+        refusesStream(name, reinterpret_cast<const unsigned char*>(block.data()), got)) {
       return false;
     }
     going = parser.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));

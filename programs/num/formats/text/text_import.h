@@ -4,6 +4,8 @@
 // that of text_parser.h. Failures are reported on standard error.
 #pragma once
 
+#include <cstdint>
+
 #include "point_stream.h"
 #include "text_columns.h"
 
@@ -11,10 +13,16 @@ namespace orvidan::num {
 
 // Streams the points of the text `path` into `consumer`. Returns false after
 // reporting a failure: the input cannot be read or shrank while it was read,
-// a bad line (its number and start), columns that cannot be found, a LAS
-// file in a pipe, or a text that is not empty but holds no point (an empty
-// text gives no points and succeeds). A consumer that stops the reading has
-// reported why itself.
-bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer);
+// a bad line (its number and start), columns that cannot be found, or a text
+// that is not empty but holds no point (an empty text gives no points and
+// succeeds). A consumer that stops the reading has reported why itself.
+//
+// `refusesStream`, when given, sees the first block of an input that cannot
+// be read twice (a pipe), whose first bytes no one could look at before: it
+// returns true, after reporting, for bytes that are another format's, which
+// stops the read.
+bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer,
+              bool (*refusesStream)(const char* name, const unsigned char* bytes,
+                                    std::int64_t size) = nullptr);
 
 }  // namespace orvidan::num

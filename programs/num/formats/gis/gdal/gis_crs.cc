@@ -3,7 +3,7 @@
 #include <cpl_conv.h>
 #include <strings.h>
 
-#include "formats.h"
+#include "gis_format.h"
 #include "gdal_session.h"
 
 namespace orvidan::num {

@@ -1,5 +1,5 @@
 // The entry points of the GIS library (see gis_library.h).
-#include "formats.h"
+#include "gis_format.h"
 #include "gis_library.h"
 
 extern "C" __attribute__((visibility("default"))) bool orvidan_num_read_gis(

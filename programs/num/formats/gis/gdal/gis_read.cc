@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "count_words.h"
-#include "formats.h"
+#include "gis_format.h"
 #include "gdal_session.h"
 #include "gis_crs.h"
 #include "messages.h"

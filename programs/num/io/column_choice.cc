@@ -1,4 +1,4 @@
-#include "text_columns.h"
+#include "column_choice.h"
 
 namespace orvidan::num {
 

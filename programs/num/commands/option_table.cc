@@ -1,0 +1,42 @@
+#include "option_table.h"
+
+namespace orvidan::num {
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {OptionId::x, {"--x", nullptr}, true, "import",
+     "      --x SLOUPEC        text: sloupec X, jmeno v hlavicce nebo cislo od 1\n"},
+    {OptionId::y, {"--y", nullptr}, true, "import",
+     "      --y SLOUPEC        text: sloupec Y, jmeno v hlavicce nebo cislo od 1\n"},
+    {OptionId::layer, {"--layer", nullptr}, true, "import",
+     "      --layer JMENO      import, trace: vrstva zdroje GIS s vice vrstvami\n"},
+    {OptionId::crs, {"--crs", nullptr}, true, "import",
+     "      --crs SYSTEM       import, export: souradnicovy system, EPSG:cislo, WKT\n"
+     "                         nebo @SOUBOR s nim; ma prednost pred systemem zdroje\n"},
+    {OptionId::crsOf, {"--crs-of", nullptr}, true, "import",
+     "      --crs-of NUM       import, export: system jineho bodoveho souboru NUM\n"},
+    {OptionId::lasVersion, {"--las-version", nullptr}, true, "export",
+     "      --las-version V    export do LAS: 1.4 (vychozi, format bodu 6) nebo 1.2\n"
+     "                         (format bodu 1)\n"},
+    {OptionId::scale, {"--scale", nullptr}, true, "export",
+     "      --scale S          export do LAS: meritko souradnic (vychozi 0.001)\n"},
+    {OptionId::output, {"-o", "--output"}, true, "plot",
+     "  -o, --output SOUBOR    vystupni obrazek prikazu plot\n"},
+    {OptionId::stretch, {"--stretch", nullptr}, false, "plot",
+     "      --stretch          plot: kazda osa ve svem meritku (jinak X a Y stejne)\n"},
+    {OptionId::rd, {"--rd", nullptr}, true, "trace",
+     "      --rd R, --cyd C    trace, info, plot: polomer a koeficient osy Y (0.2)\n"},
+    {OptionId::cyd, {"--cyd", nullptr}, true, "trace", nullptr},
+    {OptionId::untraced, {"--untraced", nullptr}, true, "trace",
+     "      --untraced SOUBOR  trace: zapise netrasovane body\n"},
+    {OptionId::wholeField, {"--whole-field", nullptr}, false, "trace",
+     "      --whole-field      trace, info, plot: trasuje cele pole, ne jen po max. X\n"},
+    {OptionId::window, {"--window", nullptr}, true, "plot",
+     "      --window X0,Y0,X1,Y1  plot s --rd: jen tato cast pole\n"},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> optionTable() { return kOptions; }
+
+}  // namespace orvidan::num

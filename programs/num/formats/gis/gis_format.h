@@ -1,0 +1,63 @@
+// The GIS vector formats, through GDAL, as orvidan-num reads and writes them
+// and as the table of formats knows them: the names of the formats it writes
+// (*.gpkg, *.shp, *.geojson, *.fgb) and GDAL's "CSV:" prefix. In a build with
+// GDAL the functions load the GIS library (gis_library.h) on first use; in a
+// build without it every use says so. Every function reports its own failure
+// on standard error and returns false.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "format.h"
+#include "point_stream.h"
+
+namespace orvidan::num {
+
+extern const Format kGisFormat;
+
+// The extensions of the GIS formats orvidan-num writes, and the prefixes of
+// the names it hands to GDAL.
+inline constexpr const char* kGisExtensions[] = {".gpkg", ".shp", ".geojson", ".fgb"};
+inline constexpr const char* kGisPrefixes[] = {"CSV:"};
+
+// True when orvidan-num was built with GDAL.
+bool haveGis();
+
+// True when the name's extension is one of a GIS format orvidan-num writes
+// (.gpkg, .shp, .geojson, .fgb), or it starts with "CSV:"; reading also
+// takes any source GDAL opens.
+bool isGisName(const char* path);
+
+// Streams the points (and multipoints, one point each) of the layer `layer`
+// (null: the only layer) of the GIS source `path` into `consumer`, numeric
+// fields as attributes, Z as "z", and the layer's CRS.
+bool readGis(const char* path, const char* layer, PointConsumer& consumer);
+
+// Writes `table` as a point layer into the GIS file `path`, the format chosen
+// by the extension; nothing is left behind on failure, and an existing file
+// is replaced only when the whole layer has been written.
+bool writeGis(const char* path, const PointTable& table);
+
+// As writeGis, the table being the centroids of a trace in record order, and
+// with a second layer NAME_chains of LineStrings, one per chain: records
+// restarts[c] up to the next restart (field "chain" = c). Only GeoPackage
+// holds a second layer; other formats get the points and a warning.
+bool writeGisWithChains(const char* path, const PointTable& table,
+                        std::span<const std::int64_t> restarts);
+
+// What expandCrs() made of a coordinate system.
+enum class CrsExpansion {
+  expanded,  // it was "EPSG:n"; `wkt` holds the system as WKT
+  kept,      // `wkt` is the text unchanged: WKT already, or a build without GDAL
+  unknown,   // GDAL knows no system of that code; `wkt` is the text unchanged
+  failed,    // the GIS library could not be loaded (reported); `wkt` is the text
+};
+
+// Expands a system stored as "EPSG:n" into WKT (WKT 1, or WKT 2 where the
+// system has no WKT 1 form) through GDAL. Only an EPSG code loads the GIS
+// library; WKT and a build without GDAL keep the text as it is.
+CrsExpansion expandCrs(const std::string& text, std::string& wkt);
+
+}  // namespace orvidan::num

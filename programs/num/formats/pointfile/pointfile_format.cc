@@ -1,0 +1,41 @@
+#include "pointfile_format.h"
+
+#include "point_file_read.h"
+#include "progress.h"
+#include "record_writer.h"
+
+namespace orvidan::num {
+namespace {
+
+constexpr const char* kExtensions[] = {".num"};
+
+bool readSource(const char* path, const ReadOptions&, PointConsumer& consumer) {
+  return readPointFile(path, consumer);
+}
+
+// X and Y of every point as one record; the attributes have no room.
+bool writeRecords(const TableWrite& write, ByteSink& sink) {
+  RecordWriter writer(sink);
+  const PointTable& table = *write.table;
+  const std::size_t n = table.xs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    write.progress->update(write.what, static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
+    if (!writer.point(table.xs[i], table.ys[i], {})) return false;
+  }
+  return writer.finish();
+}
+
+}  // namespace
+
+const Format kPointFileFormat{
+    .id = FormatId::pointFile,
+    .name = "num",
+    .extensions = kExtensions,
+    .prefixes = {},
+    .recognises = nullptr,
+    .read = readSource,
+    .writeStream = writeRecords,
+    .writeFile = nullptr,
+};
+
+}  // namespace orvidan::num

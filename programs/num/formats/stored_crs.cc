@@ -1,0 +1,64 @@
+#include "stored_crs.h"
+
+#include "crs_text.h"
+#include "file_steps.h"
+#include "gis_format.h"
+#include "messages.h"
+#include "shown_text.h"
+#include "sidecar.h"
+#include "whole_input.h"
+
+namespace orvidan::num {
+namespace {
+
+constexpr std::size_t kShownCharacters = 80;
+
+}  // namespace
+
+bool readCrsArgument(const char* argument, std::string& crs) {
+  if (argument[0] != '@') return parseCrsText(argument, crs);
+  WholeInput input;
+  if (!readInput(argument + 1, input)) return false;
+  if (parseCrsText(input.bytes(), crs)) return true;
+  std::string shown;
+  appendShown(shown, trimSpace(input.bytes()), kShownCharacters);
+  reportError("soubor '%s' neobsahuje souradnicovy system (EPSG:cislo nebo WKT), nalezeno '%s'",
+              shownName(argument + 1, "standardni vstup"), shown.c_str());
+  return false;
+}
+
+bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen) {
+  crs.clear();
+  chosen = crsText != nullptr || crsOfFile != nullptr;
+  if (crsText != nullptr) return readCrsArgument(crsText, crs);
+  if (crsOfFile == nullptr) return true;
+  if (!readSidecar(crsOfFile, crs)) return false;
+  if (!crs.empty()) return true;
+  reportError("soubor '%s' nema souradnicovy system (chybi '%s')",
+              shownName(crsOfFile, "standardni vstup"), sidecarPath(crsOfFile).c_str());
+  return false;
+}
+
+bool expandStoredCrs(std::string& crs, bool chosen, const char* sourceName) {
+  std::string wkt;
+  switch (expandCrs(crs, wkt)) {
+    case CrsExpansion::expanded:
+      crs = wkt;
+      return true;
+    case CrsExpansion::kept:
+      return true;
+    case CrsExpansion::unknown:
+      if (chosen) {
+        reportError("souradnicovy system '%s' GDAL nezna", crs.c_str());
+        return false;
+      }
+      reportWarning("souradnicovy system '%s' zdroje '%s' GDAL nezna; uklada se, jak je",
+                    crs.c_str(), sourceName);
+      return true;
+    case CrsExpansion::failed:
+      break;
+  }
+  return false;
+}
+
+}  // namespace orvidan::num
