@@ -73,7 +73,7 @@ class HeapArray {
  private:
   // Large blocks are backed by 2 MiB pages where the system allows it: a
   // field of ten million points then takes some hundreds of page faults
-  // instead of a hundred thousand, which measured a tenth of a whole run.
+  // instead of a hundred thousand.
   void adviseHugePages(std::size_t bytes) {
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     if (bytes < 2 * kHugePage) return;
@@ -83,9 +83,7 @@ class HeapArray {
   }
 
   // Blocks start on a cache line. The kernel copies a read into such a
-  // buffer far faster than into one at malloc's usual page + 16: loading 1e7
-  // points in 1 MiB reads spent 64-70 ms in the copy at page + 16, 16-20 ms
-  // aligned.
+  // buffer far faster than into one at malloc's usual page + 16.
   static constexpr std::size_t kAlignment = 64;
 
   T* data_ = nullptr;

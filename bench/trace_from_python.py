@@ -9,7 +9,7 @@ Usage: PYTHONPATH=build/bench/python python3 bench/trace_from_python.py FIELD.nu
          into the field that the trace takes by move (the default)
   split  X and Y are first made two contiguous arrays, traced in place
 
-cyd is 0.2, as in the README's tables.
+cyd is 0.2, as in the tables of docs/performance.md.
 """
 import resource
 import sys

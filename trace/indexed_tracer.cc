@@ -57,9 +57,8 @@ std::int64_t IndexedTracer::firstColumnReaching(GatherScratch& scratch, double x
   const double* startX = columnStartX_.data();
   std::int64_t c = scratch.lastColumn;
   // A chain moves by less than a column a gather, so the answer is mostly
-  // the previous one or its neighbour; a restart far away is searched for.
-  // Trying the neighbours before a search took the sweep of 10^7 uniform
-  // points from 865 ms to 831 (medians of ten).
+  // the previous one or its neighbour, tried before any search; a restart
+  // far away is searched for.
   for (int step = 0; step < 2; ++step) {
     if (c > 0 && !(startX[c] <= xLow)) {
       --c;
@@ -107,10 +106,9 @@ void IndexedTracer::rowRange(std::int64_t c, std::int64_t lowRow, std::int64_t h
 // r - 1, one in row r below the end of row r + 1. The places of a column
 // whose Y are all equal have scale 0 and that one Y. The height, the
 // rounded reciprocal of the scale, is within a few units in the last place
-// of the real one, far inside that row. Multiplying by it and taking the
-// rows that rowRange() also takes, instead of finding them again and
-// dividing by the scale, took the run of 10^7 uniform points on 15 CPUs to
-// 0.96 of its time (median of 20 runs taken in turn).
+// of the real one, far inside that row. The bounds come from the rows that
+// rowRange() also takes, times the height, so that a banded gather neither
+// finds its rows twice nor divides.
 bool IndexedTracer::rowsWithin(std::int64_t c, std::int64_t lowRow, std::int64_t highRow,
                                const GatherBand& band) const {
   const double height = columnRowHeight_[c];
@@ -137,8 +135,7 @@ std::int64_t IndexedTracer::gather(double posX, double posY, double& centroidX, 
 std::int64_t IndexedTracer::gatherIn(GatherScratch& scratch, const GatherBand* band, double posX,
                                      double posY, double& centroidX, double& centroidY) {
   // The sequential sweep's gathers leave out the band's bounds and count:
-  // that took the clustered field of 10^6 points on one CPU from 4.15 G
-  // instructions to 3.98 G, and from 0.389 s to 0.371 (medians of 15).
+  // each kind of gather has an instantiation of its own.
   return band != nullptr ? gatherPlaces<true>(scratch, band, posX, posY, centroidX, centroidY)
                          : gatherPlaces<false>(scratch, band, posX, posY, centroidX, centroidY);
 }
@@ -162,13 +159,7 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
 
   // The candidates of a few columns at a time: their ranges are found and
   // the first line of each range's places and flags prefetched before any is
-  // scanned, so that the fetches of the columns overlap. That took the sweep
-  // of 10^7 uniform points from 828 ms to 745 (medians of ten); batching
-  // without the prefetch gained nothing, prefetching six lines of each range
-  // lost (846 ms), batches of eight did as well as four. Prefetching the
-  // places and flags of the next six columns ahead, a few lines a gather,
-  // left the run of 10^7 uniform points on one CPU at 1.01 of its time
-  // (median of 12 pairs taken in turn).
+  // scanned, so that the fetches of the columns overlap.
   constexpr int kBatch = 4;
   const Place* begins[kBatch];
   const Place* ends[kBatch];
@@ -197,9 +188,9 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
       for (const Place* place = begins[b]; place < ends[b]; ++place) {
         const std::int64_t p = place - places_.data();
         // Whether an active place is absorbed is a coin toss to the branch
-        // predictor; deciding it with flags and a conditional store instead of
-        // branches halved the time of this loop. Only a place within the quick
-        // test's window around the boundary takes a branch, rarely.
+        // predictor, so it is decided with flags and a conditional store, not
+        // branches. Only a place within the quick test's window around the
+        // boundary takes a branch, rarely.
         const bool active = active_[p] != 0;
         const double dx = posX - place->x;
         const double t = (posY - place->y) * cyd;
@@ -207,19 +198,9 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
         // A place the quick test puts inside lies in the box (the exact test
         // gathers it); one it puts outside is not gathered wherever it lies.
         // So the box is asked only of the places it leaves to the exact test:
-        // all of them where the quick test is off, at extreme radii. Asking
-        // it of every place took the run of 10^7 uniform points on one CPU
-        // 1.045 times as long (1.440 s against 1.378) and the degenerate
-        // table's clusters 1.19 times (medians of six and eight runs taken in
-        // turn). The undecided place is found with bitwise operations: written
-        // with logical ones, the test compiled to a branch on `outside`, a coin
-        // toss, and the run took 1.16 times as long.
-        // The loop's instructions are not what holds the gather up: on that
-        // run, testing two places at a time in SSE2 registers left it at
-        // 0.99 of its time on one CPU and 0.98 on 15 (medians of 12 and 40
-        // pairs); testing only the active places, found from the bits of
-        // their flags, took it 1.14 times as long, and listing them first
-        // and testing them after 1.08 (12 pairs each).
+        // all of them where the quick test is off, at extreme radii. The
+        // undecided place is found with bitwise operations, since logical ones
+        // compile to a branch on `outside`, a coin toss.
         bool inside = squared < quickInsideBelow_;
         // An infinite or NaN square decides nothing (see quickInsideBelow_).
         const bool outside = (squared > quickOutsideAbove_) & (squared <= kLargest);
@@ -253,9 +234,8 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
 // entries as integers sorts them by file index.
 void IndexedTracer::absorb(std::uint64_t* first, std::int64_t gathered) {
   if (gathered <= kSmallGather) {
-    // Insertion: most gathers hold a few points (4.2 on average at 10^7
-    // uniform points), where it took the sweep from 825 ms to 819 against
-    // checking and sorting (medians of ten).
+    // Insertion: most gathers hold a few points, where it beats checking
+    // the order and sorting.
     for (std::int64_t k = 1; k < gathered; ++k) {
       const std::uint64_t entry = first[k];
       std::int64_t j = k;

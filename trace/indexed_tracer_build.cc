@@ -92,9 +92,7 @@ void sortRunByX(Place* first, Place* last, Place* spare, std::int64_t spareSize,
     first[start[bucketOf(p->x)]++] = *p;
   }
   // start[b] now is where bucket b + 1 begins. The buckets hold about four
-  // places: sorting them by insertion instead of by std::sort took the build
-  // of 10^7 uniform points on one thread from 615 ms to 604 (buildIndex in
-  // bench/tracer_benchmark.cc, medians of four runs taken in turn).
+  // places, which insertion sorts faster than std::sort.
   Place* bucketFirst = first;
   for (std::int64_t b = 0; b < buckets; ++b) {
     Place* bucketLast = first + start[b];
@@ -287,10 +285,8 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
     const std::int64_t nanEnd = nan + (shareBegin(t + 1) - shareBegin(t) - shares[t].ordered);
     bool fits = true;
     // Whether the field is finite is told by the pass that stores the
-    // coordinates, so that it holds for what the index holds; a pass of its
-    // own over the places cost the build of 10^7 points on one thread 16 ms
-    // more (618 ms against 603, and 603 against 586: buildIndex, medians of
-    // seven).
+    // coordinates, so that it holds for what the index holds and takes no
+    // pass of its own.
     bool finite = true;
     const bool read =
         source.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t i, double x, double y) {
@@ -355,9 +351,8 @@ bool IndexedTracer::cutColumns(double rd) {
   // `from` the column's first place plus kMinColumnPlaces, the first place
   // at or after `from` beyond both start + rd and the X before `from` is the
   // first one beyond start + rd and beyond the X before it (between `from`
-  // and it, X only repeats the X before `from`). Searching rather than
-  // testing every place in double-extended took the whole build of 10^7
-  // uniform points on 12 threads from 135 ms to 88 (medians of five).
+  // and it, X only repeats the X before `from`). The search spares a
+  // double-extended test of every place.
   const Place* places = places_.data();
   auto nextStart = [&](std::int64_t first) -> std::int64_t {
     const std::int64_t from = first + kMinColumnPlaces;
@@ -398,9 +393,8 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
     return false;
   }
   // Each column's rows, counted first into columnRowBase_ and then summed.
-  // The columns' Y ranges give the field's, which the parallel sweep's plan
-  // once found by a pass of its own: the plan of 10^7 uniform points on 15
-  // CPUs took 26.9 ms instead of 29.1 (medians of 12 runs taken in turn).
+  // The columns' Y ranges give the field's, so that the parallel sweep's
+  // plan needs no pass of its own for it.
   HeapArray<double> lows;
   HeapArray<double> highs;
   if (!lows.allocate(threads_) || !highs.allocate(threads_)) return false;
@@ -479,12 +473,8 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
 // field) would keep one thread sorting it while the others wait, so it is
 // sorted by the whole team before the columns are finished (its places'
 // ranks noted first); smaller ones are sorted a thread each, side by side,
-// which paid better than the team's one at a time: eight columns of 1.25
-// 10^6 points took 0.75 s on the team against 0.49. The order is the same
-// either way: byY is a total order. The team took the run of a vertical line
-// of 10^6 points (one column) on 15 CPUs from 0.19 s to 0.10, of a uniform
-// field under an rd wider than it from 0.27 s to 0.18 (medians of 11), and of
-// a corridor of 10^7 points narrower than rd from 1.92 s to 0.77.
+// faster than by the team one at a time, whose pass of swaps runs on one
+// thread. The order is the same either way: byY is a total order.
 bool IndexedTracer::sortedByTeam(std::int64_t c) const {
   const std::int64_t size = columnBegin_[c + 1] - columnBegin_[c];
   return threads_ > 1 && size > spareSize_ && 2 * size > orderedCount_;

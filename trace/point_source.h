@@ -30,8 +30,7 @@ namespace orvidan {
 class PointSource {
  public:
   // Records one reader's chunk holds: 256 KiB, which stays in the cache
-  // between the read and the decoding. Chunks of 4096 to 65536 records built
-  // the index of 10^7 uniform points on 15 threads alike (84-85 ms).
+  // between the read and the decoding.
   static constexpr std::int64_t kChunkRecords = 16384;
 
   // The field xs[i], ys[i]; `consumed`, when given, is the field they show.

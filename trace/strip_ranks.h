@@ -11,11 +11,9 @@
 // is whole, so the shares are written apart. Every kCheckpointEvery-th rank
 // of a strip is also kept with its offset, which lets seek() go back by a
 // binary search and a short scan.
-// Ranks of a few dozen strips lie a few dozen apart: at 10^7 uniform points
-// in 49 strips they took 1.01 bytes a rank instead of the 4 of a plain list,
-// 30 MiB less at the parallel sweep's peak. At 10^8 points, in 112 strips,
-// a tenth of them lie farther apart than a byte reaches: the two-byte form
-// took the run's peak from 28.2 bytes a point to 27.8.
+// A strip's ranks lie about the number of strips apart, a few dozen, so
+// most take one byte, against the 4 of a plain list; the two-byte form keeps
+// the farther ones of a field in many strips short too.
 //
 // Threads: fill() runs on a team; after it the lists are read-only, and any
 // number of threads may read them, each with cursors of its own.
@@ -122,10 +120,8 @@ class StripRanks {
 template <class StripOf>
 bool StripRanks::fill(WorkerTeam& team, std::int64_t n, std::int64_t strips, const StripOf& strip) {
   const int shares = team.size();
-  // Each share's counts start on a cache line of their own: with the
-  // shares' counts side by side, the lines where they met were written by
-  // two threads, and the two passes took 15-18 and 24-28 ms at 10^7 uniform
-  // points on 15 threads instead of 8-10 and 13-16.
+  // Each share's counts start on a cache line of their own, so that no
+  // line is written by two threads.
   const std::int64_t stride = (strips + 7) / 8 * 8;
   HeapArray<std::int64_t> bytes;   // per share and strip: bytes, then where they go
   HeapArray<std::int64_t> counts;  // per share and strip: ranks, then the first one's index

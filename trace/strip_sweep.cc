@@ -24,15 +24,13 @@ constexpr std::uint64_t kNoRank = std::numeric_limits<std::uint64_t>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // A strip is at least this many candidate-box half heights tall, so that a
-// chain can wander a few ellipses beyond its strip before it leaves its band.
-// The sweep of 10^7 uniform points (rd 0.000252, cyd 0.2, 15 threads) took
-// 0.49 s with strips of 10 (79 strips, 1584 interludes), 0.34 s of 12, 0.30 s
-// of 16 (49 strips, 119 interludes), 0.32 s of 20 and 0.40 s of 28 (medians
-// of three).
+// chain can wander a few ellipses beyond its strip before it leaves its band:
+// lower strips send more chains into interludes, taller ones leave fewer
+// strips to run at once.
 constexpr double kLeastStripHalfHeights = 16.0;
 // At most this many strips a worker. Each worker takes a run of neighbouring
-// strips, which share their places' cache lines; dealing the strips out in
-// turn instead took that sweep from 0.32 s to 0.40.
+// strips, which share their places' cache lines, rather than strips dealt out
+// in turn.
 constexpr std::int64_t kStripsPerWorker = 8;
 // Fields whose gathers take fewer points than this on average, as if spread
 // evenly, are left to the indexed tracer alone: their chains are too short
@@ -43,28 +41,21 @@ constexpr double kLeastPointsPerGather = 2.0;
 constexpr double kLeastUnits = 0x1p20;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
-// Words of a log block; a chain longer than that gets a block of its own.
-// While the replay freed every block it read into the malloc arena of the
-// worker that made it, which keeps what it gets back, the workers' arenas
-// held about 1.9 MiB each at 10^7 uniform points with blocks of 64 KiB, and
-// the run's peak was 33.7 bytes a point against 31.5 with blocks of 16 KiB
-// and 31.2 with blocks of 8 KiB, in the same time (0.99 and 0.99, medians of
-// 16 and 10 runs taken in turn).
+// Words of a log block, 8 KiB; a chain longer than that gets a block of its
+// own. Blocks are small because what the logs and the workers' malloc arenas
+// hold grows with their size, and larger ones gain no time.
 constexpr std::int64_t kBlockWords = std::int64_t{1} << 10;
 
 void relax() { __builtin_ia32_pause(); }
 
 // Rounds over its strips a worker with nothing to do makes, pausing between
-// them, before it starts to yield its CPU: about a millisecond (a pause
-// takes 25 ns here) while the team has a CPU a thread. A worker inside
-// sched_yield notices its turn late, and turns come every few microseconds:
-// spinning 64 rounds instead took the run of 10^7 uniform points on 15 CPUs
-// 1.06 times as long and 1.9 s of system time against 0.4 (medians of 12
-// runs taken in turn). With every CPU busy with other processes the run took
-// as long either way, the replay having given up on the strips (see
-// StripReplay::starved). A team of more threads than CPUs (tests ask for
-// them) yields after 64 rounds, so that the thread whose turn it is gets a
-// CPU soon.
+// them, before it starts to yield its CPU: a fraction of a millisecond while
+// the team has a CPU a thread, because turns come every few microseconds and
+// a worker inside sched_yield notices its turn late. The long spin costs no
+// time when other processes take the CPUs: the replay then gives up on the
+// strips (see StripReplay::starved). A team of more threads than CPUs (tests
+// ask for them) yields after 64 rounds, so that the thread whose turn it is
+// gets a CPU soon.
 constexpr int kIdleRounds = 16384;
 constexpr int kCrowdedIdleRounds = 64;
 
@@ -121,10 +112,8 @@ class WordBuffer {
 // (one producer, one consumer). Blocks are linked as they fill; once read,
 // a block of the usual size goes back to the producer for its next one, so
 // a log holds what the replay has yet to read and a block or so more.
-// Handing blocks back instead of freeing them (into the malloc arena of the
-// worker that made them, which keeps what it gets) took the 14 workers'
-// arenas at 10^7 uniform points from 3.6 MiB in all to 2.1 (seen in
-// /proc/PID/smaps at the run's peak), in the same time.
+// Freed instead, a block would go to the malloc arena of the worker that
+// made it, which keeps what it gets.
 class ChainLog {
  public:
   ChainLog() = default;
@@ -231,9 +220,8 @@ class ChainLog {
 
   // The consumer's end, what it tells the producer, and the producer's end,
   // each on its own cache line: the producer asks behind() before every
-  // chain, and while blocksFreed_ shared the consumer's line it fetched that
-  // line again after every record read (the run of 10^7 uniform points took
-  // 0.97 of its time with it apart, median of 16 runs taken in turn).
+  // chain, and on the consumer's line blocksFreed_ would be fetched again
+  // after every record read.
   alignas(64) Block* head_ = nullptr;
   std::int64_t read_ = 0;
   alignas(64) std::atomic<std::int64_t> blocksFreed_{0};
@@ -370,9 +358,8 @@ bool StripRun::plan(WorkerTeam& team) {
   const double halfHeight = tracer_.boxHalfHeight();
   if (!tracer_.allFinite() || n == 0 || !std::isfinite(halfHeight)) return false;
   const double width = tracer_.x(tracer_.placeOfRank(n - 1)) - tracer_.x(tracer_.placeOfRank(0));
-  // A field no wider than rd ends with its first chain: nothing to share,
-  // and planning the strips of a vertical line of 10^6 points took longer
-  // than the whole sweep (0.21 s against 0.18 for the run).
+  // A field no wider than rd ends with its first chain: there is nothing to
+  // share, and the strips' plan would cost more than the sweep.
   if (options_.strips == 0 && !(width > tracer_.rd())) return false;
   const double low = tracer_.leastY();
   const double high = tracer_.greatestY();
@@ -432,9 +419,8 @@ bool StripRun::plan(WorkerTeam& team) {
 
 // Puts every rank into its strip's list.
 bool StripRun::fillStrips(WorkerTeam& team) {
-  // The places of successive ranks lie anywhere in their columns: fetched
-  // this many ranks ahead, the two passes took 0.25 CPU seconds at 10^7
-  // uniform points instead of 0.44 (perf samples of the whole run).
+  // The places of successive ranks lie anywhere in their columns, so each
+  // is fetched this many ranks ahead.
   constexpr std::int64_t kAhead = 32;
   const std::int64_t n = tracer_.orderedCount();
   const bool filled = ranks_.fill(team, n, stripCount_, [this, n](std::int64_t r) {
@@ -782,18 +768,15 @@ class StripReplay final : public GatheredPoints {
   static constexpr std::int64_t kChainsPerInterlude = 64;
   // Chains of a few points cost the replay more than the indexed tracer
   // takes to make them: once this many are replayed, the strips give up
-  // unless they absorbed this many points a chain. A grid of 10^6 points
-  // gathered one at a time took 0.25 s in strips against 0.14 alone; the
-  // uniform 10^7 field absorbs 23.7 points a chain.
+  // unless they absorbed this many points a chain.
   static constexpr std::int64_t kJudgedAfterChains = 4096;
   static constexpr std::int64_t kLeastPointsPerChain = 6;
   // Spins before the replay yields its CPU while it waits; how often (in
-  // chains) and after how long a sweep its waiting is judged. With every CPU
-  // also kept busy by other processes, the 10^7 uniform field once took
-  // 35.8 s in strips against 1.6 s alone; giving up when the replay has
-  // waited three quarters of at least 100 ms, it takes 1.5 to 2.0 s against
-  // 1.1 to 1.6 alone. On an idle machine the replay waits a tenth of the
-  // sweep, on 8 of the 15 CPUs half of its first 0.1 s.
+  // chains) and after how long a sweep its waiting is judged. A replay that
+  // has waited three quarters of at least 100 ms has lost the CPUs to other
+  // processes, and the strips would then run far slower than the indexed
+  // tracer alone; on an idle machine it waits far less, though up to half
+  // of its first 100 ms.
   using Clock = std::chrono::steady_clock;
   static constexpr int kSpins = 64;
   static constexpr std::int64_t kWaitJudgedEvery = 256;

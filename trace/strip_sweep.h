@@ -44,20 +44,9 @@
 //      the CPUs). The logs hold about two bytes a point at most; a strip
 //      whose log is that far ahead waits for the replay.
 //
-// On 15 CPUs this took the sweep of 10^7 uniform points (rd 0.000252, cyd
-// 0.2) from 0.74 s to about 0.30 s: 49 strips, about five chains running at
-// a time on 14 workers, 119 interludes. The workers and the replay keep
-// about the same pace: the replay found the chain it needed not yet logged
-// for about 2% of the chains, and held back until every chain was logged
-// (on four CPUs, where no interlude stops the workers) it replayed them at
-// 0.47 us a chain, mostly fetching what other cores wrote. The workers are
-// held back by rule 2: most of the time most of them have no strip whose
-// turn has come. Nor are the workers slow to take a turn that has come:
-// with the replay running the chain it waited for itself whenever it could
-// (taking the strip from its worker meanwhile), it ran 0.03% of the chains
-// on 15 CPUs and the run took 0.99 of its time, on four CPUs 0.97; on two
-// and three, where the sweep is otherwise sequential, strips with that help
-// took 1.14 and 1.02 times as long (medians of 8 to 10 pairs taken in turn).
+// The workers, not the replay, set the pace: the replay keeps up with them,
+// and by rule 2 most workers, most of the time, have no strip whose turn has
+// come (docs/performance.md gives the measurements).
 //
 // Threads: the calling thread replays and calls the observer; the team's
 // other threads run the strips. The team must have been made by the calling
@@ -106,11 +95,10 @@ struct StripOptions {
 // observer's calls come in the same order with the same values, on the
 // calling thread, and the tracer's flags end as that sweep leaves them.
 // Returns false, having done nothing, when the field does not suit: fewer
-// than three threads (four when the strips are chosen from the field: with
-// two workers they took the sweep of 10^7 uniform points from 0.78 s to
-// 0.87, with three to 0.65), a coordinate that is not finite, cyd 0, a field
-// too low for the strips, or no memory for them. An exception from the observer
-// reaches the caller after every thread has stopped.
+// than three threads (four when the strips are chosen from the field, since
+// two workers lose to the sequential sweep), a coordinate that is not finite,
+// cyd 0, a field too low for the strips, or no memory for them. An exception
+// from the observer reaches the caller after every thread has stopped.
 // REQUIRES: the tracer was just built, every point active.
 bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& team,
                    SweepOutcome& outcome, const StripOptions& options = {});

@@ -19,8 +19,7 @@ namespace {
 bool refusedSetting(double value) { return !(value >= 0.0) || !std::isfinite(value); }
 
 // Below this many points a build on several threads costs more in starting
-// and waking them than it gains: a whole run of 3e4 uniform points took 10.7
-// ms on 15 threads against 9.9 on one, of 1e5 points 19.9 against 24.4.
+// and waking them than it gains.
 constexpr std::int64_t kParallelFromPoints = std::int64_t{1} << 16;
 
 int buildThreads(const TraceOptions& options, std::int64_t points) {

@@ -130,7 +130,7 @@ struct TraceSummary {
 // tracer copies them into its own index of 24 bytes a point, and adds 1 for
 // the flags and up to 8 of scratch during the sweep, up to 16 while building
 // (plus 8 for labels), so the call holds at most 53 bytes a point with the
-// caller's 16; 42.6 were measured at 10^7 uniform points.
+// caller's 16.
 // Status::lengthMismatch when the spans differ in length, badRadius or
 // badCoefficient for settings the sweep refuses (tested in that order),
 // tooManyPoints, or noMemory when the index cannot be had; an empty field
@@ -140,8 +140,8 @@ TraceSummary trace(std::span<const double> xs, std::span<const double> ys,
 
 // As above, taking the field's memory: the field is released as soon as its
 // coordinates are in the index and is left empty on every outcome, so the
-// call peaks at 40 bytes a point (the field's 16 included; 40.3 measured at
-// 10^7 points, 48.3 with labels) and holds 33 during the sweep.
+// call peaks at 40 bytes a point (the field's 16 included; plus 8 for labels)
+// and holds 33 during the sweep.
 TraceSummary trace(PointField&& field, const TraceOptions& options, CentroidSink& sink);
 
 }  // namespace orvidan

@@ -6,14 +6,15 @@
 // The call reads the records with pread (the descriptor's file offset is left
 // alone) several times while it builds the index, each thread of the build
 // its own share of the file, and no more once the sink's begin() is called:
-// begin() may close the file or create another over it. The call holds the
-// index and its flags, 25 bytes a point, and the index's rows and the build's
-// scratch: 26.6 were measured at 10^7 uniform points on one thread (plus 8
-// for labels), against 40.3 for the field loaded and traced by move; the
-// sweep on four threads or more adds about 1.5 (each strip's list of its
-// points, packed to about a byte a point, and the logs of its chains). Each
-// thread of the build reads into a buffer of 256 KiB. See orvidan/trace.h
-// for the rest.
+// begin() may close the file or create another over it. The call never holds
+// the field's 16 bytes a point: it holds the index and its flags, 25 bytes a
+// point, the index's rows, the scratch of the build (within 40 bytes a point
+// with the index while it builds) and of the gathers, and 8 a point for
+// labels when asked. The sweep on four threads or more adds each strip's
+// list of its points, packed to about a byte a point, the logs of its
+// chains, about two bytes a point at most, and a bit a point for the replay.
+// Each thread of the build reads into a buffer of 256 KiB. See
+// orvidan/trace.h for the rest.
 #pragma once
 
 #include <cstdint>
