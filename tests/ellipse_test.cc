@@ -1,4 +1,5 @@
 #include "ellipse.h"
+#include "ellipse_gather.h"
 
 #include <gtest/gtest.h>
 

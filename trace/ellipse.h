@@ -1,5 +1,6 @@
-// Ellipse gathering: absorbing the active points inside the tracing ellipse
-// around a position and replacing them by their centroid.
+// The tracing ellipse's exact test and the running sums of a centroid, the
+// two rules every gather follows: the indexed tracer's, and the reference's
+// full pass (trace/reference/ellipse_gather.h).
 #pragma once
 
 #include <cmath>
@@ -40,18 +41,5 @@ struct CentroidSums {
     centroidY = static_cast<double>(static_cast<Extended>(y) / static_cast<Extended>(count));
   }
 };
-
-// One full pass in index order: every active point inside the ellipse around
-// (posX, posY) is absorbed (its flag set to 0) and summed. Returns the number
-// of points absorbed; when it is at least 1 the centroid is stored, otherwise
-// the centroid variables and all flags are left as they were.
-std::int64_t gatherEllipseCounted(double rd, double cyd, double posX, double posY,
-                                  double& centroidX, double& centroidY, const double* xs,
-                                  const double* ys, std::int32_t* active, std::int64_t count);
-
-// As gatherEllipseCounted, returning 1 when anything was gathered and 0 when not.
-int gatherEllipse(double rd, double cyd, double posX, double posY, double& centroidX,
-                  double& centroidY, const double* xs, const double* ys, std::int32_t* active,
-                  std::int64_t count);
 
 }  // namespace orvidan

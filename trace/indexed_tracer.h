@@ -95,11 +95,12 @@ class IndexedTracer {
   // its records or they change between the build's passes over it.
   Status build(PointSource& source, double rd, double cyd, WorkerTeam* team = nullptr);
 
-  // As findExtent of trace/extent.h.
+  // As findExtent of trace/reference/extent.h.
   bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex);
 
-  // As gatherEllipseCounted of trace/ellipse.h with the tracer's rd and cyd:
-  // absorbs every active point inside the ellipse and sums them in file order.
+  // As gatherEllipseCounted of trace/reference/ellipse_gather.h with the
+  // tracer's rd and cyd: absorbs every active point inside the ellipse and
+  // sums them in file order.
   std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY);
 
   // The gather of the parallel sweep: as gather(), into `scratch`, but it

@@ -34,10 +34,11 @@ std::int64_t countActive(std::span<const Flag> flags) {
 }
 
 // What the sweep asks of a tracer:
-//   findExtent: the extent search over the active points (see trace/extent.h)
+//   findExtent: the extent search over the active points (see
+//               trace/reference/extent.h)
 //   gather:     the ellipse gathering around (posX, posY) with the tracer's rd
-//               and cyd (see trace/ellipse.h), returning how many points it
-//               absorbed
+//               and cyd (see trace/reference/ellipse_gather.h), returning how
+//               many points it absorbed
 //   x, y:       the coordinates of the point an extent search named
 //   rd:         the tracing radius it was built with, for the end test
 //   flags:      the flags of every point (in the tracer's own order, of an

@@ -1,3 +1,5 @@
+#include "ellipse_gather.h"
+
 #include "ellipse.h"
 
 namespace orvidan {

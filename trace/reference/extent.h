@@ -1,4 +1,6 @@
-// The extent search: the leftmost and rightmost of the points still active.
+// The extent search in one full pass: the leftmost and rightmost of the
+// points still active, as the reference tracer finds them and every other
+// tracer must. Not part of the library.
 #pragma once
 
 #include <cstdint>

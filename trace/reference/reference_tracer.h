@@ -5,7 +5,8 @@
 //
 // It reads the coordinates where the caller keeps them: they must stay alive
 // and unchanged while the tracer is used. Its flags, 4 bytes a point, are its
-// own.
+// own. It lives in orvidan_reference, which the tests, fuzz targets and
+// benchmarks link; the installed library leaves it out.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ellipse.h"
+#include "ellipse_gather.h"
 #include "extent.h"
 #include "heap_array.h"
 #include "orvidan/status.h"
