@@ -10,6 +10,7 @@ struct TraceRequest {
   double cyd = 0.2;             // --cyd: finite, not negative; orvidan's default
   bool hasCoefficient = false;  // --cyd was given
   bool wholeField = false;      // --whole-field
+  int threads = 0;              // threads of the trace; 0: every CPU the command may use
 };
 
 }  // namespace orvidan::num

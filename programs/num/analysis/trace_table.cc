@@ -69,7 +69,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   options.rd = request.rd;
   options.cyd = request.cyd;
   options.wholeField = request.wholeField;
-  options.threads = 0;  // every CPU the command may use, as orvidan does
+  options.threads = request.threads;
   options.labels = keep.labels || (keep.attributes && !source.values.empty());
   options.restarts = keep.restarts;
   PointTable& centroids = result.centroids;

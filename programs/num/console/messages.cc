@@ -4,19 +4,58 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace orvidan::num {
 namespace {
 
 void (*gBeforeMessage)() = nullptr;
+MessageRoute gRoute = nullptr;
 
-// Prints one message line on standard error: the program name, `kind` and
-// the formatted text.
+struct ThreadSink {
+  MessageSink sink = nullptr;
+  void* context = nullptr;
+};
+thread_local ThreadSink tSink;
+
+// `kind` and the formatted text as one string; on a lack of memory as much of
+// it as a fixed buffer holds.
+std::string formatLine(const char* kind, const char* format, va_list arguments) {
+  char fixed[1024];
+  va_list measured;
+  va_copy(measured, arguments);
+  const int length = std::vsnprintf(fixed, sizeof fixed, format, measured);
+  va_end(measured);
+  try {
+    std::string line(kind);
+    if (length < 0) return line;
+    if (static_cast<std::size_t>(length) < sizeof fixed) return line + fixed;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.pop_back();
+    return line + text;
+  } catch (const std::bad_alloc&) {
+    return fixed;
+  }
+}
+
+// Reports one message line: the program name, `kind` and the formatted text,
+// printed straight to standard error unless a sink or a route takes it.
 void reportLine(const char* kind, const char* format, va_list arguments) {
-  if (gBeforeMessage != nullptr) gBeforeMessage();
-  std::fprintf(stderr, "orvidan-num: %s", kind);
-  std::vfprintf(stderr, format, arguments);
-  std::fputc('\n', stderr);
+  if (gRoute == nullptr && tSink.sink == nullptr) {
+    if (gBeforeMessage != nullptr) gBeforeMessage();
+    std::fprintf(stderr, "orvidan-num: %s", kind);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    return;
+  }
+  const std::string line = formatLine(kind, format, arguments);
+  if (gRoute != nullptr) {
+    gRoute(line.c_str());
+  } else {
+    deliverMessageLine(line.c_str());
+  }
 }
 
 }  // namespace
@@ -62,6 +101,19 @@ const char* describeSystemError(int errorNumber) {
 }
 
 void setBeforeMessage(void (*hook)()) { gBeforeMessage = hook; }
+
+void setMessageSink(MessageSink sink, void* context) { tSink = ThreadSink{sink, context}; }
+
+void deliverMessageLine(const char* line) {
+  if (tSink.sink != nullptr) {
+    tSink.sink(tSink.context, line);
+    return;
+  }
+  if (gBeforeMessage != nullptr) gBeforeMessage();
+  std::fprintf(stderr, "orvidan-num: %s\n", line);
+}
+
+void routeMessages(MessageRoute route) { gRoute = route; }
 
 const char* shownName(const char* path, const char* standardName) {
   return std::strcmp(path, "-") == 0 ? standardName : path;

@@ -25,6 +25,11 @@ inline constexpr const char* kGisPrefixes[] = {"CSV:"};
 // True when orvidan-num was built with GDAL.
 bool haveGis();
 
+// The GIS library for a host other than orvidan-num (the Python module),
+// tried after $ORVIDAN_NUM_GIS_LIBRARY and before the folders beside the
+// program; the text is copied. Call before the first use of a GIS file.
+void setGisLibraryPath(const char* path);
+
 // True when the name's extension is one of a GIS format orvidan-num writes
 // (.gpkg, .shp, .geojson, .fgb), or it starts with "CSV:"; reading also
 // takes any source GDAL opens.

@@ -4,12 +4,15 @@
 // libraries it needs. The library's entry points are these C functions; they
 // behave as readGis(), writeGis(), writeGisWithChains() and expandCrs() of
 // gis_format.h, whose objects they take; the expansion's result is a
-// CrsExpansion as an int.
+// CrsExpansion as an int. The loader hands the library its own message
+// delivery first (routeMessages of messages.h), so that the library's lines
+// go where the program's go.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "messages.h"
 #include "point_stream.h"
 
 namespace orvidan::num {
@@ -20,11 +23,13 @@ using WriteGisChainsEntry = bool (*)(const char* path, const PointTable* table,
                                      const std::int64_t* restarts, std::int64_t chains);
 
 using ExpandCrsEntry = int (*)(const std::string* text, std::string* wkt);
+using RouteMessagesEntry = void (*)(MessageRoute route);
 
 inline constexpr char kReadGisEntry[] = "orvidan_num_read_gis";
 inline constexpr char kWriteGisEntry[] = "orvidan_num_write_gis";
 inline constexpr char kWriteGisChainsEntry[] = "orvidan_num_write_gis_chains";
 inline constexpr char kExpandCrsEntry[] = "orvidan_num_expand_crs";
+inline constexpr char kRouteMessagesEntry[] = "orvidan_num_route_messages";
 
 // The library's file name, and the environment variable that, when set,
 // names the file to load instead of the one installed with orvidan-num.

@@ -1,9 +1,10 @@
 // The GIS formats in a build with GDAL: readGis(), writeGis() and, for an
 // EPSG code, expandCrs() load the GIS library (gis_library.h) on first use
 // and call it. The library is looked for
-// where $ORVIDAN_NUM_GIS_LIBRARY says, else beside the program (the build
-// tree), else in the installed library folder relative to the program's
-// folder (ORVIDAN_GIS_LIBRARY_FOLDER). Once loaded it stays for the process.
+// where $ORVIDAN_NUM_GIS_LIBRARY says, else where the host set it
+// (setGisLibraryPath), else beside the program (the build tree), else in the
+// installed library folder relative to the program's folder
+// (ORVIDAN_GIS_LIBRARY_FOLDER). Once loaded it stays for the process.
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -18,6 +19,11 @@
 
 namespace orvidan::num {
 namespace {
+
+std::string& hostChoice() {
+  static std::string path;
+  return path;
+}
 
 struct GisLibrary {
   ReadGisEntry read = nullptr;
@@ -44,6 +50,8 @@ const GisLibrary* gisLibrary(std::string& why) {
   const char* chosen = std::getenv(kGisLibraryVariable);
   if (chosen != nullptr && *chosen != '\0') {
     candidates[0] = chosen;
+  } else if (!hostChoice().empty()) {
+    candidates[0] = hostChoice();
   } else {
     const std::string folder = programFolder();
     candidates[0] = folder + kGisLibraryName;
@@ -64,11 +72,14 @@ const GisLibrary* gisLibrary(std::string& why) {
     auto writeChains =
         reinterpret_cast<WriteGisChainsEntry>(::dlsym(handle, kWriteGisChainsEntry));
     auto expand = reinterpret_cast<ExpandCrsEntry>(::dlsym(handle, kExpandCrsEntry));
-    if (read == nullptr || write == nullptr || writeChains == nullptr || expand == nullptr) {
+    auto route = reinterpret_cast<RouteMessagesEntry>(::dlsym(handle, kRouteMessagesEntry));
+    if (read == nullptr || write == nullptr || writeChains == nullptr || expand == nullptr ||
+        route == nullptr) {
       why = candidate + ": chybi vstupni body knihovny";
       ::dlclose(handle);
       continue;
     }
+    route(&deliverMessageLine);
     library.read = read;
     library.write = write;
     library.writeChains = writeChains;
@@ -91,6 +102,8 @@ const GisLibrary* gisLibraryFor(const char* path) {
 }  // namespace
 
 bool haveGis() { return true; }
+
+void setGisLibraryPath(const char* path) { hostChoice() = path; }
 
 bool readGis(const char* path, const char* layer, PointConsumer& consumer) {
   const GisLibrary* library = gisLibraryFor(path);

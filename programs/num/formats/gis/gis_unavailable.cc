@@ -6,6 +6,8 @@ namespace orvidan::num {
 
 bool haveGis() { return false; }
 
+void setGisLibraryPath(const char*) {}
+
 bool readGis(const char* path, const char*, PointConsumer&) {
   reportError("soubor '%s': tato sestava orvidan-num nema podporu GDAL pro formaty GIS", path);
   return false;

@@ -23,3 +23,8 @@ extern "C" __attribute__((visibility("default"))) int orvidan_num_expand_crs(
     const std::string* text, std::string* wkt) {
   return static_cast<int>(orvidan::num::expandCrs(*text, *wkt));
 }
+
+extern "C" __attribute__((visibility("default"))) void orvidan_num_route_messages(
+    orvidan::num::MessageRoute route) {
+  orvidan::num::routeMessages(route);
+}
