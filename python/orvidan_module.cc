@@ -1,4 +1,6 @@
-// The Python module orvidan: orvidan.trace() over numpy arrays.
+// The extension of the Python package orvidan (orvidan._orvidan, which the
+// package's __init__.py re-exports): orvidan.trace() over numpy arrays. The
+// files, points and radii of the companion are in points_binding.cc.
 //
 //   orvidan.trace(x, y, rd, cyd=0.2, labels=False, restarts=False)
 //   orvidan.trace(xy, rd=..., cyd=0.2, labels=False, restarts=False)
@@ -42,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "module_parts.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
 #include "orvidan/trace.h"
@@ -168,8 +171,11 @@ void raiseFor(orvidan::Status status, double rd, double cyd) {
   }
 }
 
+TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
+                     bool restarts);
+
 TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<double> rd,
-                        double cyd, bool labels, bool restarts, int threads) {
+                        double cyd, bool labels, bool restarts, int threads, bool wholeField) {
   if (!rd) {
     throw py::type_error("orvidan.trace: rd is required (with an (n, 2) array: trace(xy, rd=...))");
   }
@@ -184,6 +190,7 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   options.labels = labels;
   options.restarts = restarts;
   options.threads = threads;
+  options.wholeField = wholeField;
   // The library checks the settings before it looks at the field, so an
   // empty field tells whether it refuses them, before any copy is made.
   CentroidRows sink;
@@ -241,10 +248,15 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   }
   if (sink.outOfMemory) raiseMemoryError("the centroids");
   raiseFor(summary.status, options.rd, options.cyd);
+  return resultOf(summary, std::move(sink.rows), labels, restarts);
+}
 
+// The result of a trace that made `summary` and the centroids' X, Y `rows`.
+TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
+                     bool restarts) {
   TraceResult result;
-  const auto rows = static_cast<py::ssize_t>(sink.rows.size() / 2);
-  result.centroids = arrayOwning(std::move(sink.rows), {rows, 2});
+  const auto rowCount = static_cast<py::ssize_t>(rows.size() / 2);
+  result.centroids = arrayOwning(std::move(rows), {rowCount, 2});
   if (labels) {
     const auto count = static_cast<py::ssize_t>(summary.labels.size());
     result.labels = arrayOwning(std::move(summary.labels), {count});
@@ -278,9 +290,46 @@ std::string describeResult(const TraceResult& r) {
          "', interval=" + py::repr(r.interval).cast<std::string>() + ")";
 }
 
+// The fields of a TraceResult, in order, as pickle keeps them.
+py::tuple stateOf(const TraceResult& r) {
+  return py::make_tuple(r.centroids, r.labels, r.restarts, r.points, r.records, r.untraced,
+                        r.islets, r.chains, r.minX, r.maxX, r.end, r.interval);
+}
+
+TraceResult resultOfState(const py::tuple& state) {
+  if (state.size() != 12) throw std::runtime_error("orvidan.TraceResult: not a pickled result");
+  TraceResult r;
+  r.centroids = state[0].cast<py::array>();
+  r.labels = state[1];
+  r.restarts = state[2];
+  r.points = state[3].cast<std::int64_t>();
+  r.records = state[4].cast<std::int64_t>();
+  r.untraced = state[5].cast<std::int64_t>();
+  r.islets = state[6].cast<std::int64_t>();
+  r.chains = state[7].cast<std::int64_t>();
+  r.minX = state[8];
+  r.maxX = state[9];
+  r.end = state[10].cast<std::string>();
+  r.interval = state[11];
+  return r;
+}
+
 }  // namespace
 
-PYBIND11_MODULE(orvidan, m) {
+void checkTraceSettings(double rd, double cyd) {
+  orvidan::TraceOptions options;
+  options.rd = rd;
+  options.cyd = cyd;
+  CentroidRows sink;
+  raiseFor(orvidan::trace({}, {}, options, sink).status, rd, cyd);
+}
+
+py::object traceResultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
+                         bool restarts) {
+  return py::cast(resultOf(summary, std::move(rows), labels, restarts));
+}
+
+PYBIND11_MODULE(_orvidan, m) {
   m.doc() =
       "ORVIDAN's tracing sweep over numpy arrays: orvidan.trace() thins a planar point field "
       "into the centroids of its gathers, bit for bit as the orvidan program does.";
@@ -310,11 +359,12 @@ PYBIND11_MODULE(orvidan, m) {
       .def_readonly("interval", &TraceResult::interval,
                     "(from, to) when the sweep ended before the interval of X it never reached, "
                     "else None")
-      .def("__repr__", &describeResult);
+      .def("__repr__", &describeResult)
+      .def(py::pickle(&stateOf, &resultOfState));
 
   m.def("trace", &traceArrays, py::arg("x"), py::arg("y") = py::none(), py::arg("rd") = py::none(),
         py::arg("cyd") = 0.2, py::arg("labels") = false, py::arg("restarts") = false,
-        py::kw_only(), py::arg("threads") = 0,
+        py::kw_only(), py::arg("threads") = 0, py::arg("whole_field") = false,
         R"(Traces the field of points (x[i], y[i]) with radius rd and Y coefficient cyd.
 
 x, y: 1-D arrays of equal length; or x an (n, 2) array of X, Y rows and y omitted,
@@ -327,6 +377,11 @@ restarts: also return the record at which every chain begins.
 threads: the threads that build the index and, from four on, sweep the field;
 0, the default, one for every CPU the process may use. The result is the same
 at every count.
+whole_field: go on past the rightmost X, restarting at the leftmost active point,
+until every point that can be gathered is traced (an extension the orvidan program
+never uses; up to where its sweep ends the centroids are exactly its records).
 Returns a TraceResult. Raises TypeError for non-real input, ValueError for bad
 shapes, lengths, rd or cyd, MemoryError when memory runs out.)");
+
+  addPointFunctions(m);
 }

@@ -3,7 +3,7 @@
 # and package files, and the documents under /usr, with a real maintainer, and
 # the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL; that the
 # package Depends on the C and C++ runtime but only Recommends GDAL, which the
-# GIS library alone needs; and that a Python module lies in Debian's
+# GIS library alone needs; and that a Python package lies in Debian's
 # /usr/lib/python3/dist-packages, with python3 and python3-numpy Recommended.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
@@ -48,7 +48,8 @@ if(GIS_LIBRARY_DIR AND NOT recommends MATCHES "(^|, )libgdal[0-9]+( |,|$)")
   message(FATAL_ERROR "the package does not Recommend GDAL: ${recommends}")
 endif()
 if(contents MATCHES "/python3[^/]*/[a-z]+-packages/")
-  if(NOT contents MATCHES "\\./usr/lib/python3/dist-packages/orvidan\\.cpython-[^\n/]+\\.so\n"
+  if(NOT contents MATCHES "\\./usr/lib/python3/dist-packages/orvidan/_orvidan\\.cpython-[^\n/]+\\.so\n"
+     OR NOT contents MATCHES "\\./usr/lib/python3/dist-packages/orvidan/__init__\\.py\n"
      OR contents MATCHES "/python3\\.[0-9]+/")
     message(FATAL_ERROR "the Python module is not in usr/lib/python3/dist-packages:\n${contents}")
   endif()
