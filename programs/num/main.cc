@@ -33,6 +33,10 @@ int runCommand(const orvidan::num::CommandLine& line) {
 
 int main(int argc, char** argv) {
   orvidan::guardProcess();
+  // Standard output is held back in one block, larger than the help and
+  // info print, so that a failed write is met, with its reason, at the end.
+  static char outputBlock[1 << 16];
+  std::setvbuf(stdout, outputBlock, _IOFBF, sizeof outputBlock);
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
   // The progress line of every step of the command (commandProgress()).

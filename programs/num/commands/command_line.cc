@@ -135,6 +135,20 @@ bool applyOption(const OptionSpec& option, const char* word, const char* argumen
     case OptionId::window:
       line.hasWindow = true;
       return readWindow(argument, line.window);
+    case OptionId::to:
+      line.batchFolder = argument;
+      return argument[0] != '\0' || badArgument(word, "slozku", argument);
+    case OptionId::as:
+      line.batchExtension = argument[0] == '.' ? argument + 1 : argument;
+      return (line.batchExtension[0] != '\0' && std::strchr(argument, '/') == nullptr) ||
+             badArgument(word, "priponu jako gpkg nebo .las", argument);
+    case OptionId::jobs: {
+      double jobs = 0.0;
+      const bool usable = parseNumber(argument, jobs) && jobs >= 1 && jobs <= 4096 &&
+                          std::trunc(jobs) == jobs;
+      line.jobs = usable ? static_cast<int>(jobs) : 0;
+      return usable || badArgument(word, "cele cislo od 1", argument);
+    }
   }
   return false;
 }
@@ -227,13 +241,21 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& line) {
       }
       continue;
     }
-    if (files == chosen->mostFiles) {
+    const bool batch = takes(*chosen, OptionId::to);
+    if (files == chosen->mostFiles && !batch) {
       reportError("prilis mnoho souboru pro prikaz %s", chosen->word);
       return usageError();
     }
-    line.files[files++] = word;
+    if (files < chosen->mostFiles) line.files[files] = word;
+    if (batch) line.sources.push_back(word);
+    ++files;
   }
-  if (files < chosen->leastFiles) {
+  const bool batch = line.batchFolder != nullptr;
+  if (!batch && files > chosen->mostFiles) {
+    reportError("prilis mnoho souboru pro prikaz %s", chosen->word);
+    return usageError();
+  }
+  if (files < (batch ? 1 : chosen->leastFiles)) {
     reportError("prikaz %s potrebuje vic souboru", chosen->word);
     return usageError();
   }

@@ -5,6 +5,8 @@
 // outlive it.
 #pragma once
 
+#include <vector>
+
 #include "column_choice.h"
 #include "format.h"
 #include "trace_request.h"
@@ -15,7 +17,8 @@ struct CommandSpec;  // command_table.h
 
 // Every option of every command; a command lists those it takes.
 enum class OptionId {
-  x, y, layer, crs, crsOf, lasVersion, scale, output, stretch, rd, cyd, untraced, wholeField, window
+  x, y, layer, crs, crsOf, lasVersion, scale, output, stretch, rd, cyd, untraced, wholeField, window,
+  to, as, jobs
 };
 
 // What one run is to do.
@@ -43,6 +46,12 @@ struct CommandLine {
   // trace's, and info's and plot's, --rd, --cyd and --whole-field
   TraceRequest tracing;
   const char* untraced = nullptr;  // trace's --untraced FILE
+  // trace's batch: --to FOLDER, --as EXT and --jobs N (0: not given), and
+  // every file of the command line, in order, as its sources
+  const char* batchFolder = nullptr;
+  const char* batchExtension = nullptr;
+  int jobs = 0;
+  std::vector<const char*> sources;
   bool hasWindow = false;          // plot's --window X0,Y0,X1,Y1
   double window[4] = {0.0, 0.0, 0.0, 0.0};  // X0 < X1, Y0 < Y1
 
@@ -53,6 +62,8 @@ struct CommandLine {
 // Reads argv[1 ..]: the command word first ("--help", "-h" or "--version" in
 // its place, or after it, ask for the help or the version), then its files
 // and options in any order; "--" ends the options, and "-" alone is a file.
+// A command that takes --to (trace) takes one file or more with it, and
+// then its number of files is checked once the whole line is read.
 // An option's argument follows it as the next word or after "=" (--x=2).
 // Returns false after reporting what is wrong on standard error: no command,
 // an unknown command or option, an option of another command, a missing or

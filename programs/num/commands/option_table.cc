@@ -33,6 +33,12 @@ constexpr OptionSpec kOptions[] = {
      "      --whole-field      trace, info, plot: trasuje cele pole, ne jen po max. X\n"},
     {OptionId::window, {"--window", nullptr}, true, "plot",
      "      --window X0,Y0,X1,Y1  plot s --rd: jen tato cast pole\n"},
+    {OptionId::to, {"--to", nullptr}, true, "trace",
+     "      --to SLOZKA        trace: davka, kazdy ZDROJ do SLOZKA pod svym jmenem\n"},
+    {OptionId::as, {"--as", nullptr}, true, "trace",
+     "      --as PRIPONA       trace s --to: cile s touto priponou (num, csv, las, gpkg...)\n"},
+    {OptionId::jobs, {"--jobs", nullptr}, true, "trace",
+     "      --jobs N           trace s --to: nejvys N souboru naraz (vychozi: pocet CPU)\n"},
 };
 
 }  // namespace

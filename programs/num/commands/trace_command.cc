@@ -1,5 +1,6 @@
 // trace SOURCE TARGET --rd R [--cyd C] [--untraced FILE] [--whole-field]:
-// orvidan's trace of any source, with counts, chains and mean attributes.
+// orvidan's trace of any source, with counts, chains and mean attributes;
+// with --to FOLDER the batch of trace_batch.h.
 #include <cstring>
 
 #include "command_table.h"
@@ -8,6 +9,7 @@
 #include "progress.h"
 #include "same_file.h"
 #include "table_target.h"
+#include "trace_batch.h"
 #include "trace_report.h"
 #include "trace_table.h"
 
@@ -15,6 +17,7 @@ namespace orvidan::num {
 namespace {
 
 int runTrace(const CommandLine& line) {
+  if (line.batchFolder != nullptr) return runTraceBatch(line);
   const char* sourcePath = line.files[0];
   const char* targetPath = line.files[1];
   const TraceRequest& settings = line.tracing;
@@ -57,14 +60,17 @@ int runTrace(const CommandLine& line) {
 }
 
 bool checkOptions(const CommandLine& line) {
-  if (line.tracing.hasRadius) return true;
-  reportError("prikaz trace potrebuje polomer: --rd R");
-  return usageError();
+  if (!line.tracing.hasRadius) {
+    reportError("prikaz trace potrebuje polomer: --rd R");
+    return usageError();
+  }
+  return checkBatchOptions(line);
 }
 
 constexpr OptionId kOptions[] = {OptionId::x,  OptionId::y,        OptionId::layer,
                                  OptionId::rd, OptionId::cyd,      OptionId::untraced,
-                                 OptionId::wholeField};
+                                 OptionId::wholeField, OptionId::to, OptionId::as,
+                                 OptionId::jobs};
 
 }  // namespace
 
@@ -74,7 +80,10 @@ extern const CommandSpec kTraceCommand{
     .mostFiles = 2,
     .options = kOptions,
     .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
-            "                         a prumery atributu do .num, textu, LAS nebo GIS\n",
+            "                         a prumery atributu do .num, textu, LAS nebo GIS\n"
+            "  trace ZDROJ... --to SLOZKA --rd R\n"
+            "                         davka: kazdy zdroj do SLOZKA pod svym jmenem, nekolik\n"
+            "                         naraz; na konci tabulka souhrnu\n",
     .check = checkOptions,
     .run = runTrace,
 };

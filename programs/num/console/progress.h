@@ -44,6 +44,13 @@ class Progress {
   // Clears the line, if one was shown.
   void finish();
 
+  // Shows nothing from now on: for a process forked off the command whose
+  // standard error is no longer the command's (worker_processes.h).
+  void silence() {
+    enabled_ = false;
+    visible_ = false;
+  }
+
  private:
   using Clock = std::chrono::steady_clock;
 
