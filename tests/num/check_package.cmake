@@ -4,7 +4,8 @@
 # the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL; that the
 # package Depends on the C and C++ runtime but only Recommends GDAL, which the
 # GIS library alone needs; and that a Python package lies in Debian's
-# /usr/lib/python3/dist-packages, with python3 and python3-numpy Recommended.
+# /usr/lib/python3/dist-packages, with python3 and python3-numpy Recommended,
+# and the QGIS plugin beside it in /usr/share/qgis/python/plugins.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -52,6 +53,9 @@ if(contents MATCHES "/python3[^/]*/[a-z]+-packages/")
      OR NOT contents MATCHES "\\./usr/lib/python3/dist-packages/orvidan/__init__\\.py\n"
      OR contents MATCHES "/python3\\.[0-9]+/")
     message(FATAL_ERROR "the Python module is not in usr/lib/python3/dist-packages:\n${contents}")
+  endif()
+  if(NOT contents MATCHES "\\./usr/share/qgis/python/plugins/orvidan_processing/metadata\\.txt\n")
+    message(FATAL_ERROR "the QGIS plugin is not among QGIS's system plugins:\n${contents}")
   endif()
   if(NOT recommends MATCHES "(^|, )python3 \\(>= 3\\.[0-9]+\\)" OR NOT recommends MATCHES "python3-numpy")
     message(FATAL_ERROR "the package does not Recommend python3 and python3-numpy: ${recommends}")
