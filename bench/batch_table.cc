@@ -8,12 +8,9 @@
 //
 // Usage: batch_table ORVIDAN_NUM WORKDIR [FILES] [POINTS]
 // The files are written in WORKDIR and removed.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,41 +20,16 @@
 #include <vector>
 
 #include "field_generator.h"
+#include "program_timing.h"
 
 namespace {
 
 constexpr double kCyd = 0.2;
 
-// Runs a program once, standard output and error on /dev/null; its wall
-// time, or a negative time when it failed.
-double runOnce(const std::vector<std::string>& command) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
-
+// The best of three runs' wall time, or a negative time when a run failed.
 double bestOfThree(const std::vector<std::string>& command) {
-  double best = runOnce(command);
-  for (int round = 1; round < 3 && best >= 0; ++round) {
-    const double seconds = runOnce(command);
-    if (seconds < 0) return seconds;
-    if (seconds < best) best = seconds;
-  }
-  return best;
+  const orvidan::bench::ProgramRun run = orvidan::bench::bestOfThree(command);
+  return run.status == 0 ? run.seconds : -1.0;
 }
 
 std::string contents(const std::string& path) {
@@ -83,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string num = argv[1];
-  const std::string dir = std::string(argv[2]) + "/batch_table";
+  const std::string dir = std::string(argv[2]) + "/batch_table_files";
   const int files = argc > 3 ? std::atoi(argv[3]) : 1000;
   const std::int64_t points = argc > 4 ? std::atoll(argv[4]) : 1000;
   ::mkdir(dir.c_str(), 0777);

@@ -3,14 +3,13 @@ and the rd for about 5, 10 and 20 points a gather, as orvidan-num info gives
 them, with what a trace with each would give (a dry run: nothing written)."""
 import html
 
-from qgis.PyQt.QtCore import QCoreApplication
-from qgis.core import (QgsProcessing, QgsProcessingAlgorithm, QgsProcessingOutputNumber,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterFeatureSource,
+from qgis.core import (QgsProcessingOutputNumber, QgsProcessingParameterBoolean,
                        QgsProcessingParameterFileDestination, QgsProcessingParameterNumber)
 
 import orvidan
 
 from . import points_io
+from .points_algorithm import PointsAlgorithm
 
 _HELP = """<p>Measures the distance from every point to its nearest neighbour (the smallest,
 the median and the 90th percentile) and the radius rd whose tracing ellipse at the
@@ -26,17 +25,10 @@ are the algorithm's outputs and go into the log and, when asked, into an HTML re
 _SIZES = (5, 10, 20)
 
 
-class SuggestRadiusAlgorithm(QgsProcessingAlgorithm):
-    INPUT = "INPUT"
+class SuggestRadiusAlgorithm(PointsAlgorithm):
     CYD = "CYD"
     WHOLE_FIELD = "WHOLE_FIELD"
     OUTPUT_HTML_FILE = "OUTPUT_HTML_FILE"
-
-    def tr(self, text):
-        return QCoreApplication.translate("orvidan", text)
-
-    def createInstance(self):  # noqa: N802 (QGIS's names)
-        return SuggestRadiusAlgorithm()
 
     def name(self):
         return "suggestradius"
@@ -48,9 +40,7 @@ class SuggestRadiusAlgorithm(QgsProcessingAlgorithm):
         return self.tr(_HELP)
 
     def initAlgorithm(self, config=None):  # noqa: N802
-        self.addParameter(QgsProcessingParameterFeatureSource(
-            self.INPUT, self.tr("Points (a point layer, or a LAS, text or .num file)"),
-            [QgsProcessing.TypeVectorPoint]))
+        self.addInputParameter()
         self.addParameter(QgsProcessingParameterNumber(
             self.CYD, self.tr("Y coefficient cyd"), QgsProcessingParameterNumber.Double,
             defaultValue=0.2, minValue=0.0))
@@ -70,10 +60,6 @@ class SuggestRadiusAlgorithm(QgsProcessingAlgorithm):
                 f"CENTROIDS_{k}", self.tr(f"Centroids with the rd for {k}")))
             self.addOutput(QgsProcessingOutputNumber(
                 f"UNTRACED_{k}", self.tr(f"Points untraced with the rd for {k}")))
-
-    def checkParameterValues(self, parameters, context):  # noqa: N802
-        checked = points_io.check_parameters(self, parameters, context, self.INPUT)
-        return checked or super().checkParameterValues(parameters, context)
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         cyd = self.parameterAsDouble(parameters, self.CYD, context)

@@ -7,15 +7,14 @@ cancelled trace leaves none; a run that fails or is cancelled while they are
 being written removes the files it made. Cancellation is honoured while reading, between
 the phases and between chains.
 """
-from qgis.PyQt.QtCore import QCoreApplication
-from qgis.core import (QgsProcessing, QgsProcessingAlgorithm, QgsProcessingException,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterFeatureSink,
-                       QgsProcessingParameterFeatureSource, QgsProcessingParameterNumber,
+from qgis.core import (QgsProcessing, QgsProcessingException, QgsProcessingParameterBoolean,
+                       QgsProcessingParameterFeatureSink, QgsProcessingParameterNumber,
                        QgsWkbTypes)
 
 import orvidan
 
 from . import points_io
+from .points_algorithm import PointsAlgorithm
 
 _HELP = """<p>Thins a field of points into the centroids of ORVIDAN's tracing sweep, bit
 for bit the records the orvidan program writes for the same points and settings.</p>
@@ -40,20 +39,13 @@ centroids in order. <b>Untraced points</b>: the points no gather took, with thei
 attributes. All three in the input's coordinate reference system.</p>"""
 
 
-class TraceAlgorithm(QgsProcessingAlgorithm):
-    INPUT = "INPUT"
+class TraceAlgorithm(PointsAlgorithm):
     RD = "RD"
     CYD = "CYD"
     WHOLE_FIELD = "WHOLE_FIELD"
     OUTPUT = "OUTPUT"
     CHAINS = "CHAINS"
     UNTRACED = "UNTRACED"
-
-    def tr(self, text):
-        return QCoreApplication.translate("orvidan", text)
-
-    def createInstance(self):  # noqa: N802 (QGIS's names)
-        return TraceAlgorithm()
 
     def name(self):
         return "trace"
@@ -65,9 +57,7 @@ class TraceAlgorithm(QgsProcessingAlgorithm):
         return self.tr(_HELP)
 
     def initAlgorithm(self, config=None):  # noqa: N802
-        self.addParameter(QgsProcessingParameterFeatureSource(
-            self.INPUT, self.tr("Points (a point layer, or a LAS, text or .num file)"),
-            [QgsProcessing.TypeVectorPoint]))
+        self.addInputParameter()
         self.addParameter(QgsProcessingParameterNumber(
             self.RD, self.tr("Radius rd (in the layer's units)"),
             QgsProcessingParameterNumber.Double, minValue=0.0))
@@ -83,10 +73,6 @@ class TraceAlgorithm(QgsProcessingAlgorithm):
             self.CHAINS, self.tr("Chains"), QgsProcessing.TypeVectorLine))
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.UNTRACED, self.tr("Untraced points"), QgsProcessing.TypeVectorPoint))
-
-    def checkParameterValues(self, parameters, context):  # noqa: N802
-        checked = points_io.check_parameters(self, parameters, context, self.INPUT)
-        return checked or super().checkParameterValues(parameters, context)
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         rd = self.parameterAsDouble(parameters, self.RD, context)
@@ -107,29 +93,34 @@ class TraceAlgorithm(QgsProcessingAlgorithm):
         report(result, whole, feedback)
         destinations = []
         try:
-            centroids = traced.centroids
-            fields = points_io.fields_of(centroids)
-            sink, centroid_id = self._sink(parameters, self.OUTPUT, context, fields,
-                                           points_io.point_type(centroids), crs, destinations)
-            points_io.add_points(sink, centroids, fields, feedback, 50, 25)
-            del sink
+            centroid_id = self._points(parameters, self.OUTPUT, context, traced.centroids, crs,
+                                       destinations, feedback, 50, 25)
             sink, chains_id = self._sink(parameters, self.CHAINS, context,
                                          points_io.chain_fields(), QgsWkbTypes.LineString, crs,
                                          destinations)
-            points_io.add_chains(sink, centroids, result.restarts, feedback, 75, 10)
-            del sink
-            untraced = traced.untraced
-            fields = points_io.fields_of(untraced)
-            sink, untraced_id = self._sink(parameters, self.UNTRACED, context, fields,
-                                           points_io.point_type(untraced), crs, destinations)
-            points_io.add_points(sink, untraced, fields, feedback, 85, 15)
-            del sink
+            try:
+                points_io.add_chains(sink, traced.centroids, result.restarts, feedback, 75, 10)
+            finally:
+                del sink  # closes the output before any discard
+            untraced_id = self._points(parameters, self.UNTRACED, context, traced.untraced, crs,
+                                       destinations, feedback, 85, 15)
         except BaseException:
-            sink = None
             points_io.discard(destinations)
             raise
         feedback.setProgress(100)
         return {self.OUTPUT: centroid_id, self.CHAINS: chains_id, self.UNTRACED: untraced_id}
+
+    def _points(self, parameters, name, context, points, crs, destinations, feedback, start,
+                share):
+        """Writes `points` to the sink `name`; returns its destination."""
+        fields = points_io.fields_of(points)
+        sink, destination = self._sink(parameters, name, context, fields,
+                                       points_io.point_type(points), crs, destinations)
+        try:
+            points_io.add_points(sink, points, fields, feedback, start, share)
+        finally:
+            del sink  # closes the output before any discard
+        return destination
 
     def _sink(self, parameters, name, context, fields, kind, crs, destinations):
         sink, destination = self.parameterAsSink(parameters, name, context, fields, kind, crs)
