@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const auto& row : rows) {
     if (row.seconds < 0) status = 1;
-    std::printf("| %s | %.3g s | %.0f | %.2f |\n", row.what, row.seconds,
-                row.seconds * 1e9 / total, row.seconds / field);
+    std::printf("| %s | %.3g s | %.0f | %.2f |\n", row.what, row.seconds, row.seconds * 1e9 / total,
+                row.seconds / field);
   }
   for (const std::string& path : sources) {
     std::remove(path.c_str());

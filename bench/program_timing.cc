@@ -26,8 +26,7 @@ ProgramRun runOnce(const std::vector<std::string>& command) {
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
   ProgramRun run;
-  run.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakBytes = usage.ru_maxrss * 1024L;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;

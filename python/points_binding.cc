@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "format.h"
-#include "messages.h"
 #include "gis_format.h"
+#include "messages.h"
 #include "module_parts.h"
 #include "nearest_neighbour.h"
 #include "point_stream.h"
@@ -100,9 +100,8 @@ void inCompanion(const char* who, Work&& work) {
     if (text.substr(0, kError.size()) == kError) {
       errors += (errors.empty() ? "" : "; ") + line.substr(kError.size());
     } else {
-      const std::string shown = text.substr(0, kWarning.size()) == kWarning
-                                    ? line.substr(kWarning.size())
-                                    : line;
+      const std::string shown =
+          text.substr(0, kWarning.size()) == kWarning ? line.substr(kWarning.size()) : line;
       if (PyErr_WarnEx(PyExc_UserWarning, (std::string(who) + ": " + shown).c_str(), 2) != 0) {
         throw py::error_already_set();
       }
@@ -139,7 +138,8 @@ py::array_t<double> columnOf(const py::handle& value, const char* what, py::ssiz
     throw py::value_error(std::string("orvidan.Points: ") + what + " must be one-dimensional" +
                           (count >= 0 ? " with " + std::to_string(count) + " elements" : ""));
   }
-  return numpy.attr("ascontiguousarray")(array, py::dtype::of<double>()).cast<py::array_t<double>>();
+  return numpy.attr("ascontiguousarray")(array, py::dtype::of<double>())
+      .cast<py::array_t<double>>();
 }
 
 std::vector<double> copyOf(const py::array_t<double>& column) {
@@ -162,8 +162,10 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
     for (const auto& [key, column] : attributes.cast<py::dict>()) {
       const std::string name = py::str(key).cast<std::string>();
       if (name.empty() || name == "z") {
-        throw py::value_error("orvidan.Points: an attribute needs a name other than 'z' (heights "
-                              "are given as z), got " + py::repr(key).cast<std::string>());
+        throw py::value_error(
+            "orvidan.Points: an attribute needs a name other than 'z' (heights "
+            "are given as z), got " +
+            py::repr(key).cast<std::string>());
       }
       table.info.attributes.push_back(name);
       table.values.push_back(copyOf(columnOf(column, ("attribute '" + name + "'").c_str(), count)));
@@ -221,8 +223,9 @@ Points readPoints(const py::object& path, const std::optional<std::string>& laye
 
 // The records at which chains begin, checked against `records`.
 std::vector<std::int64_t> restartsOf(const py::object& value, std::int64_t records) {
-  const py::array_t<std::int64_t> array =
-      py::module_::import("numpy").attr("asarray")(value, "int64").cast<py::array_t<std::int64_t>>();
+  const py::array_t<std::int64_t> array = py::module_::import("numpy")
+                                              .attr("asarray")(value, "int64")
+                                              .cast<py::array_t<std::int64_t>>();
   std::vector<std::int64_t> restarts(array.data(), array.data() + array.size());
   bool good = array.ndim() == 1 && (records == 0 || (!restarts.empty() && restarts[0] == 0));
   for (std::size_t c = 0; good && c < restarts.size(); ++c) {
@@ -419,6 +422,7 @@ for fewer than two points with finite coordinates.)");
         R"(The rd whose tracing ellipse at cyd holds about 5, 10 and 20 points, as
 orvidan-num info gives them: a dict {5: rd, 10: rd, 20: rd}, or None for fewer
 than 20 points.)");
-  m.def("_set_gis_library", [](const std::string& path) { num::setGisLibraryPath(path.c_str()); },
-        "Where the package finds the companion's GIS library (set by orvidan/__init__.py).");
+  m.def(
+      "_set_gis_library", [](const std::string& path) { num::setGisLibraryPath(path.c_str()); },
+      "Where the package finds the companion's GIS library (set by orvidan/__init__.py).");
 }

@@ -38,13 +38,15 @@ class TraceBatch : public NumRunTest {
     std::normal_distribution<double> noise(0.0, 0.05);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<Point> track, cluster;
-    for (int i = 0; i < 3000; ++i) track.emplace_back(i * 0.01, std::sin(i * 0.003) + noise(random));
+    for (int i = 0; i < 3000; ++i)
+      track.emplace_back(i * 0.01, std::sin(i * 0.003) + noise(random));
     for (int i = 0; i < 4000; ++i) cluster.emplace_back(noise(random) * 20, noise(random) * 20);
     writeFile(scratch.file("track.num"), encodePoints(track));
     writeFile(scratch.file("cluster.num"), encodePoints(cluster));
     std::ostringstream swath;
     swath << "x,y,z\n";
-    for (int i = 0; i < 5000; ++i) swath << unit(random) * 30 << ',' << unit(random) * 3 << ',' << i << '\n';
+    for (int i = 0; i < 5000; ++i)
+      swath << unit(random) * 30 << ',' << unit(random) * 3 << ',' << i << '\n';
     writeFile(scratch.file("swath.csv"), swath.str());
     return {"track.num", "cluster.num", "swath.csv", ORVIDAN_SOURCE "/examples/survey.las"};
   }
@@ -83,9 +85,9 @@ TEST_F(TraceBatch, EveryFileIsItsOwnTraceAtEveryNumberOfJobs) {
     for (const char* jobs : {"1", "2", "64"}) {
       std::string folder = "out-";
       folder.append(extension).append("-").append(jobs);
-      const ProgramResult batch = run({"trace", sources[0], sources[1], sources[2], sources[3],
-                                       "--to", folder, "--as", extension, "--rd", "0.3", "--cyd",
-                                       "1", "--jobs", jobs});
+      const ProgramResult batch =
+          run({"trace", sources[0], sources[1], sources[2], sources[3], "--to", folder, "--as",
+               extension, "--rd", "0.3", "--cyd", "1", "--jobs", jobs});
       ASSERT_EQ(batch.status, 0) << batch.err;
       const bool pointFiles = std::string_view(extension) == "num";
       // The point files with the sidecars of the survey's system.
@@ -117,8 +119,9 @@ TEST_F(TraceBatch, TheTableHoldsEachFilesFigures) {
   EXPECT_EQ(result.err, "");
   const auto rows = rowsOf(result.out, true);
   ASSERT_EQ(rows.size(), 3u);
-  const std::vector<std::vector<std::string>> figures = {
-      {"field.txt", "6", "4", "0", "3"}, {"grid.num", "4", "3", "0", "2"}, {"celkem", "10", "7", "0", "5"}};
+  const std::vector<std::vector<std::string>> figures = {{"field.txt", "6", "4", "0", "3"},
+                                                         {"grid.num", "4", "3", "0", "2"},
+                                                         {"celkem", "10", "7", "0", "5"}};
   for (std::size_t r = 0; r < 3; ++r) {
     EXPECT_EQ(std::vector<std::string>(rows[r].begin(), rows[r].end() - 1), figures[r]);
   }

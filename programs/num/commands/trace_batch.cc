@@ -90,9 +90,9 @@ bool targetsDistinct(const std::vector<const char*>& sources,
   for (const std::string& target : targets) {
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) continue;
-    const auto found = std::lower_bound(read.begin(), read.end(),
-                                        std::make_pair(std::make_pair(status.st_dev, status.st_ino),
-                                                       std::size_t{0}));
+    const auto found = std::lower_bound(
+        read.begin(), read.end(),
+        std::make_pair(std::make_pair(status.st_dev, status.st_ino), std::size_t{0}));
     if (found != read.end() && found->first.first == status.st_dev &&
         found->first.second == status.st_ino) {
       reportError("vystup '%s' je tentyz soubor jako vstup '%s'", target.c_str(),

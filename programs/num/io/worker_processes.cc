@@ -31,8 +31,8 @@ struct Worker {
   FileDescriptor outcomes;  // the command's end of the outcomes
   FileDescriptor messages;  // the command's end of the child's standard error
   std::size_t task = kNoTask;
-  std::string text;         // what the child wrote while running `task`
-  TaskOutcome outcome;      // the outcome as its bytes arrive
+  std::string text;     // what the child wrote while running `task`
+  TaskOutcome outcome;  // the outcome as its bytes arrive
   std::size_t outcomeBytes = 0;
 };
 

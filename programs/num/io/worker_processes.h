@@ -23,10 +23,10 @@ namespace orvidan::num {
 
 // What one task reports back: whether it succeeded and its own figures.
 struct TaskOutcome {
-  bool done = false;                 // the task reported success
-  int signal = 0;                    // its child died of this signal (done is then false)
-  std::int64_t figures[6] = {};      // the task's figures, their meaning the caller's
-  double seconds = 0.0;              // the task's time in its child
+  bool done = false;             // the task reported success
+  int signal = 0;                // its child died of this signal (done is then false)
+  std::int64_t figures[6] = {};  // the task's figures, their meaning the caller's
+  double seconds = 0.0;          // the task's time in its child
 };
 
 // Runs task `task` in a child and fills `outcome` (figures, done); the
@@ -41,7 +41,6 @@ using TaskFinished =
 // Runs tasks 0 .. tasks - 1 in at most `workers` (>= 1) children. Returns
 // false after reporting when no child can be started or the pipes fail;
 // `finished` has then been called for every task that ended.
-bool runInWorkers(std::size_t tasks, int workers, const TaskRun& run,
-                  const TaskFinished& finished);
+bool runInWorkers(std::size_t tasks, int workers, const TaskRun& run, const TaskFinished& finished);
 
 }  // namespace orvidan::num
