@@ -79,7 +79,8 @@ std::string runOnTerminal(const std::vector<std::string>& args, const std::strin
 struct ProgressCase {
   const char* name;
   std::vector<std::string> args;
-  const char* step;  // a step the line must show
+  const char* step;             // a step the line must show
+  const char* never = nullptr;  // a step it must not show
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
@@ -131,6 +132,9 @@ TEST_P(NumProgress, ShowsOnATerminalAndNeverThroughAPipe) {
     const std::size_t next = progress.find('\r', at + 1);
     const std::string one = progress.substr(at, next - at);
     EXPECT_GE(one.size() - 1, visible) << one;
+    if (c.never != nullptr) {
+      EXPECT_EQ(one.find(std::string(": ") + c.never + " "), std::string::npos) << one;
+    }
     if (std::regex_match(one, blank)) {
       visible = 0;
     } else {
@@ -152,7 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"export", {"export", "field.num", "out.txt"}, "cteni"},
         ProgressCase{"info", {"info", "field.num", "--rd", "1"}, "cteni"},
         ProgressCase{"plot", {"plot", "field.num", "-o", "out.svg"}, "cteni"},
-        ProgressCase{"trace", {"trace", "field.txt", "out.num", "--rd", "1"}, "cteni"}),
+        ProgressCase{"trace", {"trace", "field.txt", "out.num", "--rd", "1"}, "cteni"},
+        // One line for the batch: its workers' steps never show.
+        ProgressCase{"batch",
+                     {"trace", "field.txt", "field.num", "--to", "out", "--rd", "1", "--jobs", "1"},
+                     "davka souboru",
+                     "cteni"}),
     [](const ::testing::TestParamInfo<ProgressCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
