@@ -211,7 +211,7 @@ TEST_F(TraceBatch, BatchesThatCannotBeginAreRefusedBeforeAnyTrace) {
     EXPECT_EQ(result.status, 1) << c.args[1];
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fileExists(scratch.file("out/a.txt")));
+    EXPECT_FALSE(fileExists(scratch.file("out")));
   }
   EXPECT_EQ(readFile(scratch.file("a.txt")), "x y\n0 0\n");
 }

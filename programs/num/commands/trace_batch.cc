@@ -194,7 +194,8 @@ int runTraceBatch(const CommandLine& line) {
   for (const char* source : sources) {
     targets.push_back(targetOf(source, line.batchFolder, line.batchExtension));
   }
-  if (!folderReady(line.batchFolder) || !targetsDistinct(sources, targets)) return 1;
+  // The targets first, so that a refused batch makes no folder.
+  if (!targetsDistinct(sources, targets) || !folderReady(line.batchFolder)) return 1;
 
   const int cpus = cpusOfAffinity();
   int jobs = std::min(line.jobs > 0 ? line.jobs : cpus, cpus);
