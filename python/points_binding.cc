@@ -125,17 +125,18 @@ std::string fileName(const py::object& path, const char* who) {
 }
 
 // `value` as a 1-D float64 array of `count` elements (count < 0: any), cast
-// by numpy's 'safe' rule.
-py::array_t<double> columnOf(const py::handle& value, const char* what, py::ssize_t count) {
+// by numpy's 'safe' rule; errors begin with `who`.
+py::array_t<double> columnOf(const py::handle& value, const char* who, const std::string& what,
+                             py::ssize_t count) {
   const py::object numpy = py::module_::import("numpy");
   const py::array array = numpy.attr("asarray")(value);
   if (!numpy.attr("can_cast")(array.dtype(), py::dtype::of<double>(), "safe").cast<bool>()) {
-    throw py::type_error(std::string("orvidan.Points: ") + what +
+    throw py::type_error(std::string(who) + ": " + what +
                          " must hold real numbers that numpy casts to float64 safely, not " +
                          py::str(array.dtype()).cast<std::string>());
   }
   if (array.ndim() != 1 || (count >= 0 && array.shape(0) != count)) {
-    throw py::value_error(std::string("orvidan.Points: ") + what + " must be one-dimensional" +
+    throw py::value_error(std::string(who) + ": " + what + " must be one-dimensional" +
                           (count >= 0 ? " with " + std::to_string(count) + " elements" : ""));
   }
   return numpy.attr("ascontiguousarray")(array, py::dtype::of<double>())
@@ -148,15 +149,16 @@ std::vector<double> copyOf(const py::array_t<double>& column) {
 
 Points makePoints(const py::object& x, const py::object& y, const py::object& z,
                   const py::object& attributes, const py::object& crs) {
-  const py::array_t<double> xs = columnOf(x, "x", -1);
+  constexpr const char* kWho = "orvidan.Points";
+  const py::array_t<double> xs = columnOf(x, kWho, "x", -1);
   const py::ssize_t count = xs.size();
   Points points;
   num::PointTable& table = points.table;
   table.xs = copyOf(xs);
-  table.ys = copyOf(columnOf(y, "y", count));
+  table.ys = copyOf(columnOf(y, kWho, "y", count));
   if (!z.is_none()) {
     table.info.attributes.emplace_back("z");
-    table.values.push_back(copyOf(columnOf(z, "z", count)));
+    table.values.push_back(copyOf(columnOf(z, kWho, "z", count)));
   }
   if (!attributes.is_none()) {
     for (const auto& [key, column] : attributes.cast<py::dict>()) {
@@ -168,7 +170,7 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
             py::repr(key).cast<std::string>());
       }
       table.info.attributes.push_back(name);
-      table.values.push_back(copyOf(columnOf(column, ("attribute '" + name + "'").c_str(), count)));
+      table.values.push_back(copyOf(columnOf(column, kWho, "attribute '" + name + "'", count)));
     }
   }
   if (!crs.is_none()) table.info.crsWkt = crs.cast<std::string>();
@@ -291,9 +293,9 @@ TracedPoints tracePoints(Points& points, double rd, double cyd, bool wholeField,
 }
 
 // The points of x and y for the measures of nearest_neighbour.h.
-num::PointList pointListOf(const py::object& x, const py::object& y) {
-  const py::array_t<double> xs = columnOf(x, "x", -1);
-  const py::array_t<double> ys = columnOf(y, "y", xs.size());
+num::PointList pointListOf(const py::object& x, const py::object& y, const char* who) {
+  const py::array_t<double> xs = columnOf(x, who, "x", -1);
+  const py::array_t<double> ys = columnOf(y, who, "y", xs.size());
   num::PointList points;
   if (!points.slots.allocate(xs.size())) throw std::bad_alloc();
   for (py::ssize_t i = 0; i < xs.size(); ++i) points.slots[i] = {xs.data()[i], ys.data()[i]};
@@ -302,7 +304,7 @@ num::PointList pointListOf(const py::object& x, const py::object& y) {
 }
 
 py::object neighbourDistances(const py::object& x, const py::object& y) {
-  const num::PointList points = pointListOf(x, y);
+  const num::PointList points = pointListOf(x, y, "orvidan.neighbour_distances");
   num::NeighbourDistances distances;
   bool measured = false;
   {
@@ -321,7 +323,7 @@ py::object neighbourDistances(const py::object& x, const py::object& y) {
 
 py::object gatherRadii(const py::object& x, const py::object& y, double cyd) {
   checkTraceSettings(0.0, cyd);
-  const num::PointList points = pointListOf(x, y);
+  const num::PointList points = pointListOf(x, y, "orvidan.gather_radii");
   num::GatherRadii radii;
   bool measured = false;
   {
