@@ -48,6 +48,47 @@ bool sameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The outermost keywords of the coordinate systems of WKT 1 and WKT 2.
+constexpr std::string_view kCrsKeywords[] = {
+    // WKT 1
+    "PROJCS", "GEOGCS", "GEOCCS", "VERT_CS", "COMPD_CS", "LOCAL_CS", "FITTED_CS",
+    // WKT 2
+    "PROJCRS", "PROJECTEDCRS", "GEOGCRS", "GEOGRAPHICCRS", "GEODCRS", "GEODETICCRS", "VERTCRS",
+    "VERTICALCRS", "COMPOUNDCRS", "ENGCRS", "ENGINEERINGCRS", "PARAMETRICCRS", "TIMECRS",
+    "DERIVEDPROJCRS", "IMAGECRS", "BOUNDCRS"};
+
+// True for WKT as parseCrsText describes it: a system's keyword, its
+// contents in balanced brackets that open with the quoted name (a BOUNDCRS
+// opens with its source system), every quote closed, nothing after the last
+// bracket, no control character but blanks.
+bool wellFormedWkt(std::string_view text) {
+  std::size_t at = 0;
+  const std::string_view keyword = keywordAt(text, at);
+  bool known = false;
+  for (const std::string_view name : kCrsKeywords) known = known || sameWord(keyword, name);
+  if (!known || at == text.size() || (text[at] != '[' && text[at] != '(')) return false;
+  std::size_t first = at + 1;
+  while (first < text.size() && isSpace(text[first])) ++first;
+  if (first == text.size() || (text[first] != '"' && !sameWord(keyword, "BOUNDCRS"))) return false;
+  int depth = 0;
+  bool quoted = false;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if ((c < 0x20 && !isSpace(static_cast<char>(c))) || c == 0x7f) return false;
+    if (quoted) {
+      // A doubled quote inside a name closes and opens it again.
+      quoted = c != '"';
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '[' || c == '(') {
+      ++depth;
+    } else if (c == ']' || c == ')') {
+      if (--depth == 0) return at + 1 == text.size();
+    }
+  }
+  return false;
+}
+
 // The code of an authority's contents `"EPSG",32633` or `"EPSG","32633"`
 // starting at `at`, or 0 for another authority.
 unsigned epsgOfAuthority(std::string_view text, std::size_t at) {
@@ -128,13 +169,15 @@ CrsKind crsKindOf(std::string_view crs, unsigned& epsg) {
 }
 
 bool parseCrsText(std::string_view text, std::string& crs) {
+  if (text.size() > static_cast<std::size_t>(kLongestCrsText)) return false;
   text = trimSpace(text);
   if (isEpsgCode(text)) {
+    if (epsgCodeOf(text) == 0) return false;
     crs = "EPSG:";
     crs += text.substr(5);
     return true;
   }
-  if (!looksLikeWkt(text)) return false;
+  if (!wellFormedWkt(text)) return false;
   crs = text;
   return true;
 }

@@ -5,13 +5,25 @@
 // becomes WKT, is formats/pointfile/sidecar.h and formats/stored_crs.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace orvidan::num {
 
-// True when `text` is a system as --crs takes it, EPSG:n or WKT (a keyword and
-// its bracketed contents, blanks around allowed); `crs` is then its stored form.
+// The most bytes a coordinate system is read from: a sidecar, the file of
+// --crs @FILE, a LAS record. The longest WKT of the EPSG registry is about
+// 10 KB.
+inline constexpr std::int64_t kLongestCrsText = std::int64_t{1} << 20;
+
+// True when `text` is a system as orvidan-num takes it from the user, a
+// sidecar or a LAS record, blanks around allowed: "EPSG:n" with n from 1 to
+// 999999999, or WKT (1 or 2) as a reader of WKT would take it: a keyword of a
+// coordinate system, its contents in balanced brackets or parentheses that
+// begin with the quoted name (BOUNDCRS with its source system), quotes
+// closed, nothing after the last bracket, and no control character but tab
+// and line ends. `crs` is then its stored form. Text of more than
+// kLongestCrsText bytes is no system.
 bool parseCrsText(std::string_view text, std::string& crs);
 
 // The system's name for people: the first quoted name of the WKT

@@ -1,30 +1,15 @@
 #include "stored_crs.h"
 
 #include "crs_text.h"
-#include "file_steps.h"
 #include "gis_format.h"
 #include "messages.h"
-#include "shown_text.h"
 #include "sidecar.h"
-#include "whole_input.h"
 
 namespace orvidan::num {
-namespace {
-
-constexpr std::size_t kShownCharacters = 80;
-
-}  // namespace
 
 bool readCrsArgument(const char* argument, std::string& crs) {
   if (argument[0] != '@') return parseCrsText(argument, crs);
-  WholeInput input;
-  if (!readInput(argument + 1, input)) return false;
-  if (parseCrsText(input.bytes(), crs)) return true;
-  std::string shown;
-  appendShown(shown, trimSpace(input.bytes()), kShownCharacters);
-  reportError("soubor '%s' neobsahuje souradnicovy system (EPSG:cislo nebo WKT), nalezeno '%s'",
-              shownName(argument + 1, "standardni vstup"), shown.c_str());
-  return false;
+  return readCrsFile(argument + 1, LinkRule::followAny, false, crs);
 }
 
 bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen) {

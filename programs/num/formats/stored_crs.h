@@ -9,9 +9,10 @@
 namespace orvidan::num {
 
 // Reads the argument of --crs: "EPSG:n" (any letter case; kept as "EPSG:n"),
-// WKT text, or "@FILE" holding either. False after reporting a file that
-// cannot be read or holds neither; a text argument has been checked with
-// parseCrsText when the command line was read, and is not reported again.
+// WKT text, or "@FILE" holding either, read by readCrsFile (sidecar.h).
+// False after reporting a file that cannot be read or holds neither; a text
+// argument has been checked with parseCrsText when the command line was
+// read, and is not reported again.
 bool readCrsArgument(const char* argument, std::string& crs);
 
 // The system the options give: --crs (`crsText`) or the sidecar of the

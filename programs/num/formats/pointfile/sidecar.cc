@@ -5,30 +5,70 @@
 #include <cerrno>
 #include <cstring>
 
+#include "count_words.h"
 #include "crs_text.h"
-#include "file_steps.h"
 #include "messages.h"
-#include "whole_input.h"
+#include "shown_text.h"
 
 namespace orvidan::num {
+namespace {
+
+constexpr std::size_t kShownCharacters = 80;
+
+}  // namespace
 
 std::string sidecarPath(const char* pointFile) { return std::string(pointFile) + ".prj"; }
+
+bool readCrsFile(const char* path, LinkRule rule, bool missingIsNone, std::string& crs) {
+  crs.clear();
+  const char* name = shownName(path, "standardni vstup");
+  std::string bytes;
+  std::int64_t size = 0;
+  int errorNumber = 0;
+  switch (readBoundedFile(path, rule, kLongestCrsText, bytes, size, errorNumber)) {
+    case BoundedStatus::ok: break;
+    case BoundedStatus::missing:
+      if (missingIsNone) return true;
+      reportError("nelze otevrit soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case BoundedStatus::notRegular:
+      reportError("soubor '%s' se souradnicovym systemem neni obycejny soubor", name);
+      return false;
+    case BoundedStatus::linkOutside:
+      reportError("soubor '%s' se souradnicovym systemem je odkaz mimo svuj adresar", name);
+      return false;
+    case BoundedStatus::tooLarge:
+      reportError("soubor '%s' se souradnicovym systemem ma %lld %s, vic nez %lld", name,
+                  static_cast<long long>(size), countForm(size, kByteWords),
+                  static_cast<long long>(kLongestCrsText));
+      return false;
+    case BoundedStatus::cannotOpen:
+      reportError("nelze otevrit soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case BoundedStatus::cannotRead:
+      reportError("nelze cist soubor '%s' (%s)", name, describeSystemError(errorNumber));
+      return false;
+    case BoundedStatus::noMemory:
+      reportError("nedostatek pameti pro soubor '%s'", name);
+      return false;
+  }
+  if (parseCrsText(bytes, crs)) return true;
+  if (rule != LinkRule::followAny) {
+    reportError("soubor '%s' neobsahuje souradnicovy system (EPSG:cislo nebo WKT)", name);
+    return false;
+  }
+  std::string shown;
+  appendShown(shown, trimSpace(bytes), kShownCharacters);
+  reportError("soubor '%s' neobsahuje souradnicovy system (EPSG:cislo nebo WKT), nalezeno '%s'",
+              name, shown.c_str());
+  return false;
+}
 
 bool readSidecar(const char* pointFile, std::string& crs) {
   crs.clear();
   if (std::strcmp(pointFile, "-") == 0) return true;
-  const std::string path = sidecarPath(pointFile);
-  WholeInput input;
-  int errorNumber = 0;
-  const InputStatus status = readWholeInput(path.c_str(), input, errorNumber);
-  if (status == InputStatus::cannotOpen && errorNumber == ENOENT) return true;
-  if (status != InputStatus::ok) {
-    return reportInputFailure(path.c_str(), status, errorNumber, input.expected, input.found);
-  }
-  crs = trimSpace(input.bytes());
-  return true;
+  return readCrsFile(sidecarPath(pointFile).c_str(), LinkRule::withinOwnFolder, true, crs);
 }
-
 
 void removeStaleSidecar(const char* pointFile) {
   const std::string sidecar = sidecarPath(pointFile);

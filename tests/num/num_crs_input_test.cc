@@ -1,0 +1,185 @@
+// Whole-program tests of the coordinate systems orvidan-num takes from files
+// and words: the sidecar NAME.num.prj beside a point file, the file of --crs
+// @FILE and the text of --crs. Each passes one check (a regular file of at
+// most 1 MiB, not reached by a link out of its folder, that holds a system)
+// or is refused; its bytes are never copied otherwise. Standard error, exit
+// status and the folder are compared.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "num_run.h"
+#include "program_run.h"
+
+namespace orvidan::num {
+namespace {
+
+using orvidan::testing::encodePoints;
+using orvidan::testing::ProgramResult;
+using orvidan::testing::readFile;
+using orvidan::testing::runProgram;
+using orvidan::testing::writeFile;
+
+const std::string kError = "orvidan-num: Chyba: ";
+const std::string kWkt =
+    "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+
+// What a folder holds: each regular file's bytes, each link's target, and
+// "fifo" for a named pipe (never read).
+std::map<std::string, std::string> folderState(const std::string& folder) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const auto status = std::filesystem::symlink_status(entry.path());
+    if (std::filesystem::is_symlink(status)) {
+      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (std::filesystem::is_fifo(status)) {
+      state[name] = "fifo";
+    } else if (std::filesystem::is_regular_file(status)) {
+      state[name] = readFile(entry.path().string());
+    } else {
+      state[name] = "folder";
+    }
+  }
+  return state;
+}
+
+// The project's runs, each stopped after a while: a read that blocks would
+// otherwise hold the test for ever.
+class CrsInput : public NumRunTest {
+ protected:
+  ProgramResult runBounded(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<std::string> words = {"20", ORVIDAN_NUM_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram("/usr/bin/timeout", words, folder);
+  }
+};
+
+// A sidecar that is no regular file of a system inside its folder's tree
+// fails every command that reads it, with one message and nothing written:
+// the bytes of a file a link leads to elsewhere, a pipe, a device or words
+// are never taken for a system, and a pipe never holds a command.
+TEST_F(CrsInput, ASidecarThatIsNoSystemFileFailsEveryCommandThatReadsIt) {
+  const std::string work = scratch.file("work");
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(scratch.file("outside"));
+  writeFile(scratch.file("outside/system.prj"), kWkt + "\n");
+  writeFile(work + "/a.num", encodePoints({{0, 0}, {1, 1}}));
+  writeFile(work + "/pts.txt", "1 2\n");
+  const std::string notRegular =
+      "soubor 'a.num.prj' se souradnicovym systemem neni obycejny soubor";
+  const std::string outside =
+      "soubor 'a.num.prj' se souradnicovym systemem je odkaz mimo svuj adresar";
+  const std::string noSystem =
+      "soubor 'a.num.prj' neobsahuje souradnicovy system (EPSG:cislo nebo WKT)";
+  struct Sidecar {
+    const char* name;
+    std::string error;
+    void (*make)(const std::string& sidecar);
+  };
+  const Sidecar sidecars[] = {
+      {"a link out of the folder", outside,
+       [](const std::string& sidecar) {
+         std::filesystem::create_symlink("../outside/system.prj", sidecar);
+       }},
+      {"a link to the password file", outside,
+       [](const std::string& sidecar) { std::filesystem::create_symlink("/etc/passwd", sidecar); }},
+      {"a link to a device", outside,
+       [](const std::string& sidecar) { std::filesystem::create_symlink("/dev/zero", sidecar); }},
+      {"a named pipe", notRegular,
+       [](const std::string& sidecar) { ASSERT_EQ(::mkfifo(sidecar.c_str(), 0644), 0); }},
+      {"a link to a named pipe", notRegular,
+       [](const std::string& sidecar) {
+         ASSERT_EQ(::mkfifo((sidecar + ".pipe").c_str(), 0644), 0);
+         std::filesystem::create_symlink("a.num.prj.pipe", sidecar);
+       }},
+      {"words", noSystem, [](const std::string& sidecar) { writeFile(sidecar, "hello world\n"); }},
+      {"bytes", noSystem,
+       [](const std::string& sidecar) {
+         writeFile(sidecar, std::string("\x8f\x01PROJCS[\"\x02\"]", 13));
+       }},
+      {"a system cut short", noSystem,
+       [](const std::string& sidecar) { writeFile(sidecar, kWkt.substr(0, 40)); }},
+      {"two megabytes",
+       "soubor 'a.num.prj' se souradnicovym systemem ma 2097152 bytu, vic nez 1048576",
+       [](const std::string& sidecar) {
+         writeFile(sidecar, "PROJCS[\"" + std::string(2097152 - 10, 'n') + "\"]");
+       }},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", "a.num"},
+      {"export", "a.num", "out.las"},
+      {"export", "a.num", ORVIDAN_HAVE_GDAL ? "out.gpkg" : "out.las"},
+      {"trace", "a.num", "t.num", "--rd", "1"},
+      {"plot", "a.num", "--rd", "1", "-o", "p.svg"},
+      {"import", "pts.txt", "b.num", "--crs-of", "a.num"},
+      {"export", "a.num", "out.las", "--crs-of", "a.num"},
+  };
+  for (const Sidecar& sidecar : sidecars) {
+    sidecar.make(work + "/a.num.prj");
+    const auto before = folderState(work);
+    for (const auto& command : commands) {
+      const ProgramResult result = runBounded(command, work);
+      EXPECT_EQ(result.status, 1) << sidecar.name << ": " << command[0];
+      EXPECT_EQ(result.err, kError + sidecar.error + "\n") << sidecar.name << ": " << command[0];
+      EXPECT_EQ(result.out, "") << sidecar.name << ": " << command[0];
+      EXPECT_EQ(folderState(work), before) << sidecar.name << ": " << command[0];
+    }
+    std::filesystem::remove(work + "/a.num.prj");
+    std::filesystem::remove(work + "/a.num.prj.pipe");
+  }
+}
+
+// A link within the folder's tree is a sidecar like a file, and the system
+// it holds travels on.
+TEST_F(CrsInput, ASidecarLinkedWithinItsFolderIsTaken) {
+  std::filesystem::create_directories(scratch.file("systems"));
+  writeFile(scratch.file("systems/wgs84.prj"), "  " + kWkt + "\n\n");
+  writeFile(scratch.file("a.num"), encodePoints({{0, 0}, {1, 1}}));
+  std::filesystem::create_symlink("systems/wgs84.prj", scratch.file("a.num.prj"));
+  const ProgramResult info = run({"info", "a.num"});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Souradnicovy system: WGS 84\n"), std::string::npos) << info.out;
+  ASSERT_EQ(run({"trace", "a.num", "t.num", "--rd", "1"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("t.num.prj")), kWkt + "\n");
+}
+
+// The file of --crs @FILE passes the same check: a pipe is refused at once,
+// a file too long is refused by its size, and so are a code 0 and text that
+// is no system given as the option's word.
+TEST_F(CrsInput, TheFileAndTheTextOfCrsPassTheSameCheck) {
+  writeFile(scratch.file("pts.txt"), "1 2\n");
+  ASSERT_EQ(::mkfifo(scratch.file("pipe.prj").c_str(), 0644), 0);
+  writeFile(scratch.file("long.prj"), "PROJCS[\"" + std::string(1048576, 'n') + "\"]");
+  struct Case {
+    std::string crs;
+    std::string error;
+  };
+  const std::string usage = "volba --crs: ocekavano EPSG:cislo, text WKT nebo @SOUBOR, nalezeno '";
+  const Case cases[] = {
+      {"@pipe.prj", "soubor 'pipe.prj' se souradnicovym systemem neni obycejny soubor\n"},
+      {"@long.prj",
+       "soubor 'long.prj' se souradnicovym systemem ma 1048586 bytu, vic nez 1048576\n"},
+      {"EPSG:0", usage + "EPSG:0'\norvidan-num: Zkuste 'orvidan-num --help'.\n"},
+      {"FOO[1]", usage + "FOO[1]'\norvidan-num: Zkuste 'orvidan-num --help'.\n"},
+      {"PROJCS[\"a\"]]", usage + "PROJCS[\"a\"]]'\norvidan-num: Zkuste 'orvidan-num --help'.\n"},
+      {"PROJCS[\"a]", usage + "PROJCS[\"a]'\norvidan-num: Zkuste 'orvidan-num --help'.\n"},
+      {"PROJCS[1]", usage + "PROJCS[1]'\norvidan-num: Zkuste 'orvidan-num --help'.\n"},
+  };
+  const auto before = folderState(scratch.path());
+  for (const Case& c : cases) {
+    const ProgramResult result =
+        runBounded({"import", "pts.txt", "b.num", "--crs", c.crs}, scratch.path());
+    EXPECT_EQ(result.status, 1) << c.crs;
+    EXPECT_EQ(result.err, kError + c.error) << c.crs;
+    EXPECT_EQ(folderState(scratch.path()), before) << c.crs;
+  }
+}
+
+}  // namespace
+}  // namespace orvidan::num
