@@ -1,14 +1,17 @@
 // Whole-program tests of the coordinate systems orvidan-num takes from files
 // and words: the sidecar NAME.num.prj beside a point file, the file of --crs
-// @FILE and the text of --crs. Each passes one check (a regular file of at
-// most 1 MiB, not reached by a link out of its folder, that holds a system)
-// or is refused; its bytes are never copied otherwise. Standard error, exit
-// status and the folder are compared.
+// @FILE, the text of --crs and the WKT record of a LAS file. Each passes one
+// check (a regular file of at most 1 MiB, not reached by a link out of its
+// folder, that holds a system) or is refused, a LAS record with a warning;
+// its bytes are never copied otherwise. Standard error, exit status and the
+// folder are compared; the LAS files come from the independent writer
+// (tests/las_check/make_las.py).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ namespace orvidan::num {
 namespace {
 
 using orvidan::testing::encodePoints;
+using orvidan::testing::namesIn;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
 using orvidan::testing::runProgram;
@@ -57,6 +61,23 @@ class CrsInput : public NumRunTest {
     std::vector<std::string> words = {"20", ORVIDAN_NUM_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     return runProgram("/usr/bin/timeout", words, folder);
+  }
+
+  // Writes a LAS 1.4 file of two points by the independent writer, with
+  // `records` (Python expressions of make_las's vlr() and evlr()) as its
+  // variable length and extended records.
+  void writeLas(const std::string& name, const std::string& vlrs, const std::string& evlrs) {
+    const std::string script = "import sys; sys.path.insert(0, '" LAS_CHECK_DIR
+                               "'); import make_las as m; "
+                               "from pathlib import Path; "
+                               "m.make(Path('.'), '" +
+                               name +
+                               "', 4, 6, 2, (0.01, 0.01, 0.01), (0.0, 0.0, 0.0), "
+                               "vlrs=[" +
+                               vlrs + "], evlrs=[" + evlrs + "])";
+    const ProgramResult made = runProgram(PYTHON3_PROGRAM, {"-c", script}, scratch.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::remove(scratch.file(name + ".expected"));
   }
 };
 
@@ -178,6 +199,59 @@ TEST_F(CrsInput, TheFileAndTheTextOfCrsPassTheSameCheck) {
     EXPECT_EQ(result.status, 1) << c.crs;
     EXPECT_EQ(result.err, kError + c.error) << c.crs;
     EXPECT_EQ(folderState(scratch.path()), before) << c.crs;
+  }
+}
+
+// A WKT record of a LAS file that holds no system, or more than 1 MiB, is
+// passed over with a warning: the points come in, the system of the GeoTIFF
+// keys where the file has one, else none, and the old sidecar goes.
+TEST_F(CrsInput, AWktRecordOfLasThatIsNoSystemIsPassedOverWithAWarning) {
+  const std::string wkt = "m.vlr('LASF_Projection', 2112, ";
+  const std::string ewkt = "m.evlr('LASF_Projection', 2112, ";
+  const std::string keys = "m.vlr('LASF_Projection', 34735, m.geo_keys([(1024, 2), (2048, 4326)]))";
+  struct Case {
+    const char* name;
+    std::string vlrs;
+    std::string evlrs;
+    std::string warning;
+    bool keys;  // the GeoTIFF keys name EPSG:4326
+  };
+  const std::string noText =
+      "orvidan-num: Varovani: soubor 'f.las': zaznam WKT souradnicoveho "
+      "systemu neobsahuje text WKT; system se z nej nezachova\n";
+  const Case cases[] = {
+      {"words", wkt + "b'hello world\\0')", "", noText, false},
+      {"bytes", wkt + "bytes(range(1, 200)))", "", noText, false},
+      {"words beside keys", keys + ", " + wkt + "b'hello world\\0')", "", noText, true},
+      {"seventeen megabytes", "", ewkt + "b'PROJCS[\"' + b'n' * (17 << 20) + b'\"]\\0')",
+       "orvidan-num: Varovani: soubor 'f.las': zaznam WKT souradnicoveho systemu ma 17825803 "
+       "bytu, vic nez 1048576; system se z nej nezachova\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    writeLas("f", c.vlrs, c.evlrs);
+    writeFile(scratch.file("field.num.prj"), kWkt + "\n");
+    const ProgramResult result = run({"import", "f.las", "field.num"});
+    EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+    std::string expected = c.warning +
+                           "orvidan-num: nacteny 2 body ze souboru 'f.las', zapsany do "
+                           "'field.num'\n";
+    if (!c.keys) {
+      expected +=
+          "orvidan-num: odstranen soubor 'field.num.prj' s drivejsim souradnicovym "
+          "systemem\n";
+    }
+    if (c.keys) {
+      EXPECT_EQ(result.err.rfind(expected, 0), 0u) << c.name << ": " << result.err;
+      EXPECT_NE(result.err.find("ulozen do 'field.num.prj'"), std::string::npos) << result.err;
+      EXPECT_EQ(readFile(scratch.file("field.num.prj"))
+                    .rfind(ORVIDAN_HAVE_GDAL ? "GEOGCS[\"WGS 84\"" : "EPSG:4326", 0),
+                0u)
+          << c.name;
+    } else {
+      EXPECT_EQ(result.err, expected) << c.name;
+      EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"f.las", "field.num"})) << c.name;
+    }
   }
 }
 

@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "count_words.h"
+#include "crs_text.h"
 #include "las_format.h"
 #include "heap_array.h"
 #include "las_header.h"
@@ -31,7 +33,9 @@ namespace las {
 namespace {
 
 constexpr std::int64_t kPointBlockBytes = std::int64_t{1} << 20;
-constexpr std::uint64_t kLongestWkt = std::uint64_t{1} << 24;
+// The longest record other than a system's WKT that is read; a longer one
+// is passed over.
+constexpr std::uint64_t kLongestKeptRecord = std::uint64_t{1} << 24;
 
 // What the reader keeps of the variable length records: the coordinate
 // system and the Extra Bytes record.
@@ -105,16 +109,33 @@ bool keep(const unsigned char* recordHeader) {
   return id == kWktRecordId || id == kGeoKeyRecordId;
 }
 
-// Takes what a record of the coordinate system holds.
+// True for the record of the coordinate system as WKT.
+bool isWktRecord(const unsigned char* recordHeader) {
+  return sameUser(recordHeader, kProjectionUser) &&
+         loadU16(recordHeader + kVlrRecordId) == kWktRecordId;
+}
+
+// Takes what a record of the coordinate system holds. The text of a WKT
+// record is taken only where it is a system (parseCrsText); other text is
+// passed over with a warning.
 void takeCrs(const unsigned char* recordHeader, const std::vector<unsigned char>& data,
-             KeptRecords& crs) {
+             const char* shown, KeptRecords& crs) {
   if (sameUser(recordHeader, kSpecUser)) {
     crs.extraBytes = data;
     return;
   }
-  if (loadU16(recordHeader + kVlrRecordId) == kWktRecordId) {
+  if (isWktRecord(recordHeader)) {
     const auto end = std::find(data.begin(), data.end(), 0);
-    crs.wkt.assign(data.begin(), end);
+    const std::string_view text(reinterpret_cast<const char*>(data.data()),
+                                static_cast<std::size_t>(end - data.begin()));
+    std::string wkt;
+    if (parseCrsText(text, wkt) && isWkt(wkt)) {
+      crs.wkt = std::move(wkt);
+    } else {
+      reportWarning("soubor '%s': zaznam WKT souradnicoveho systemu neobsahuje text WKT; "
+                    "system se z nej nezachova",
+                    shown);
+    }
     return;
   }
   bool anyKey = false;
@@ -140,7 +161,16 @@ bool refuseLaszip(const unsigned char* recordHeader, const char* shown) {
 // Reads the record data of `length` bytes, or moves past it.
 bool takeRecord(LasSource& source, const unsigned char* recordHeader, std::uint64_t length,
                 const char* shown, KeptRecords& crs) {
-  if (!keep(recordHeader) || length > kLongestWkt) {
+  const bool wkt = isWktRecord(recordHeader);
+  const std::uint64_t longest =
+      wkt ? static_cast<std::uint64_t>(kLongestCrsText) : kLongestKeptRecord;
+  if (!keep(recordHeader) || length > longest) {
+    if (wkt) {
+      reportWarning("soubor '%s': zaznam WKT souradnicoveho systemu ma %llu bytu, vic nez %lld; "
+                    "system se z nej nezachova",
+                    shown, static_cast<unsigned long long>(length),
+                    static_cast<long long>(kLongestCrsText));
+    }
     return moveTo(source, source.position() + static_cast<std::int64_t>(length), shown,
                   "koncem zaznamu VLR");
   }
@@ -148,7 +178,7 @@ bool takeRecord(LasSource& source, const unsigned char* recordHeader, std::uint6
   if (!readExactly(source, data.data(), static_cast<std::int64_t>(length), shown, "zaznamu VLR")) {
     return false;
   }
-  takeCrs(recordHeader, data, crs);
+  takeCrs(recordHeader, data, shown, crs);
   return true;
 }
 
