@@ -202,6 +202,47 @@ TEST_F(CrsInput, TheFileAndTheTextOfCrsPassTheSameCheck) {
   }
 }
 
+// A sidecar the project writes has its point file's permission bits, not
+// those of the file it was taken from or of the sidecar it replaces.
+TEST_F(CrsInput, AWrittenSidecarHasItsPointFilesMode) {
+  const ::mode_t savedMask = ::umask(022);
+  writeFile(scratch.file("a.num"), encodePoints({{0, 0}, {1, 1}}));
+  writeFile(scratch.file("a.num.prj"), kWkt + "\n");
+  writeFile(scratch.file("pts.txt"), "1 2\n");
+  ASSERT_EQ(::chmod(scratch.file("a.num.prj").c_str(), 0640), 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* target;
+    ::mode_t targetMode;  // of the point file before the run; 0: none
+  };
+  const Case cases[] = {
+      {{"trace", "a.num", "t.num", "--rd", "1"}, "t.num", 0},
+      {{"trace", "a.num", "t.num", "--rd", "1"}, "t.num", 0600},
+      {{"import", "pts.txt", "b.num", "--crs-of", "a.num"}, "b.num", 0},
+      {{"import", "pts.txt", "b.num", "--crs", "@a.num.prj"}, "b.num", 0664},
+  };
+  for (const Case& c : cases) {
+    const std::string target = scratch.file(c.target);
+    std::filesystem::remove(target);
+    writeFile(target + ".prj", "EPSG:4326\n");
+    ASSERT_EQ(::chmod((target + ".prj").c_str(), 0604), 0);
+    if (c.targetMode != 0) {
+      writeFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+    }
+    const ProgramResult result = run(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct stat points {};
+    struct stat sidecar {};
+    ASSERT_EQ(::stat(target.c_str(), &points), 0);
+    ASSERT_EQ(::stat((target + ".prj").c_str(), &sidecar), 0);
+    EXPECT_EQ(points.st_mode & 07777, c.targetMode != 0 ? c.targetMode : 0644) << c.args[0];
+    EXPECT_EQ(sidecar.st_mode & 07777, points.st_mode & 07777) << c.args[0];
+    EXPECT_EQ(readFile(target + ".prj"), kWkt + "\n") << c.args[0];
+  }
+  ::umask(savedMask);
+}
+
 // A WKT record of a LAS file that holds no system, or more than 1 MiB, is
 // passed over with a warning: the points come in, the system of the GeoTIFF
 // keys where the file has one, else none, and the old sidecar goes.

@@ -72,29 +72,24 @@ int runImport(const CommandLine& line) {
     if (written && renamed && !expandStoredCrs(crs, false, sourceName)) return 1;
   }
 
-  // The sidecar is written to its own temporary file before the point file
-  // is renamed into place, and renamed after it.
-  const std::string sidecar = sidecarPath(numPath);
-  const bool withSidecar = renamed && !crs.empty();
-  OutputFile sidecarOutput;
-  bool sidecarWritten = true;
-  if (written && withSidecar) {
-    if (!openOutput(sidecar.c_str(), sidecarOutput)) return 1;
-    sidecarWritten = sidecarOutput.write(crs) && sidecarOutput.write("\n");
+  // The point file and its sidecar are both prepared before either is put
+  // in place.
+  SidecarTarget sidecar;
+  if (!prepareOutput(numPath, written, output) || !sidecar.prepare(numPath, crs, output) ||
+      !placeOutput(numPath, output) || !sidecar.place()) {
+    return 1;
   }
-  if (!finishOutput(numPath, written, output)) return 1;
-  if (withSidecar && !finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput)) return 1;
   const auto count = static_cast<long long>(writer.count());
   reportNote("%s %lld %s ze souboru '%s', %s do '%s'",
              countForm(count, {"nacten", "nacteny", "nacteno"}), count,
              countForm(count, kPointWords), sourceName,
              countForm(count, {"zapsan", "zapsany", "zapsano"}), numName);
-  if (withSidecar) {
+  if (sidecar.written()) {
     std::string name;
     appendShown(name, crsName(crs), kShownNameCharacters);
-    reportNote("souradnicovy system '%s' ulozen do '%s'", name.c_str(), sidecar.c_str());
+    reportNote("souradnicovy system '%s' ulozen do '%s'", name.c_str(), sidecar.path().c_str());
   } else if (renamed) {
-    removeStaleSidecar(numPath);
+    sidecar.reportRemoval();
   } else if (!crs.empty()) {
     reportWarning("souradnicovy system se k '%s' neuklada, neni to obycejny soubor", numName);
   }

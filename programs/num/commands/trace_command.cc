@@ -32,7 +32,8 @@ int runTrace(const CommandLine& line) {
   PointTable source;
   if (!readSourceTable(sourcePath, line.readOptions(), source)) return 1;
   // Both results are opened before the trace, so that a target that cannot
-  // be created costs no tracing, and committed only once both are written.
+  // be created costs no tracing, and put in place only once both are
+  // written and prepared.
   TableTarget target;
   TableTarget untracedTarget;
   if (!target.open(targetPath)) return 1;
@@ -53,8 +54,7 @@ int runTrace(const CommandLine& line) {
   if (untracedPath != nullptr && !untracedTarget.write(untraced, progress, "zapis netrasovanych")) {
     return 1;
   }
-  if (!target.commit()) return 1;
-  if (untracedPath != nullptr && !untracedTarget.commit()) return 1;
+  if (!commitTargets({&target, untracedPath != nullptr ? &untracedTarget : nullptr})) return 1;
   reportTraceSummary(traced.summary, settings);
   return 0;
 }

@@ -1,8 +1,5 @@
 #include "table_target.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
 #include <string>
 
 #include "file_steps.h"
@@ -65,34 +62,35 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
   progress.finish();
   if (written_) return true;
   // The writers report their own failures but the sink's.
-  if (output_.writeError() != 0) finishOutput(write_.path, false, output_);
+  if (output_.writeError() != 0) prepareOutput(write_.path, false, output_);
   return false;
 }
 
-// A point file target's coordinate system goes into its NAME.num.prj
-// sidecar, written to its own temporary file and renamed after the point
-// file; a sidecar an earlier result left is removed when there is none (LAS
-// and GIS targets carry the table's system themselves). Standard output and
-// devices get no sidecar.
-bool TableTarget::commit() {
+// LAS and GIS targets carry the table's system themselves; a point file's
+// goes into its sidecar.
+bool TableTarget::prepare() {
   if (format_->writeFile != nullptr) return format_->writeFile(write_);
-  const char* path = write_.path;
-  struct stat status {};
-  const bool regular =
-      std::strcmp(path, "-") != 0 && (::stat(path, &status) != 0 || S_ISREG(status.st_mode));
-  const bool pointFile = format_->id == FormatId::pointFile;
-  const std::string& crs = write_.table->info.crsWkt;
-  const std::string sidecar = sidecarPath(path);
-  OutputFile sidecarOutput;
-  bool sidecarWritten = true;
-  const bool withSidecar = pointFile && regular && !crs.empty();
-  if (written_ && withSidecar) {
-    if (!openOutput(sidecar.c_str(), sidecarOutput)) return false;
-    sidecarWritten = sidecarOutput.write(crs) && sidecarOutput.write("\n");
+  if (!prepareOutput(write_.path, written_, output_)) return false;
+  return format_->id != FormatId::pointFile ||
+         sidecar_.prepare(write_.path, write_.table->info.crsWkt, output_);
+}
+
+bool TableTarget::place() {
+  if (format_->writeFile != nullptr) return true;
+  if (!placeOutput(write_.path, output_)) return false;
+  if (format_->id != FormatId::pointFile) return true;
+  if (!sidecar_.place()) return false;
+  sidecar_.reportRemoval();
+  return true;
+}
+
+bool commitTargets(std::initializer_list<TableTarget*> targets) {
+  for (TableTarget* target : targets) {
+    if (target != nullptr && !target->prepare()) return false;
   }
-  if (!finishOutput(path, written_, output_)) return false;
-  if (withSidecar) return finishOutput(sidecar.c_str(), sidecarWritten, sidecarOutput);
-  if (pointFile && regular) removeStaleSidecar(path);
+  for (TableTarget* target : targets) {
+    if (target != nullptr && !target->place()) return false;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "format.h"
@@ -13,6 +14,7 @@
 #include "planar_point.h"
 #include "point_stream.h"
 #include "progress.h"
+#include "sidecar.h"
 
 namespace orvidan::num {
 
@@ -28,31 +30,41 @@ bool readSourceTable(const char* path, const ReadOptions& options, PointTable& t
 bool pointsOfTable(const PointTable& table, const char* path, PointList& points);
 
 // One result of a command: a table written to `path` in the format its name
-// stands for (traceTargetFormat). A point file gets X and Y alone, a text
+// stands for (traceTargetFormat). A point file gets X and Y alone, with its
+// coordinate system in its sidecar (SidecarTarget of sidecar.h); a text
 // every column (X, Y, then the attributes) under a header line, LAS and GIS
-// what their writers keep. The bytes go to a temporary file that commit()
-// puts in place (a GIS file is written whole by commit()), so a command with
-// two results writes both before it commits either, and a failure leaves
-// neither behind.
+// what their writers keep. The bytes go to a temporary file; prepare()
+// finishes every file of the result (a GIS file is written whole then) and
+// place() puts them in place, so that a command with several results
+// prepares all before it places any (commitTargets), and a failure leaves
+// every target as it was.
 class TableTarget {
  public:
   // Opens the temporary file for `path`.
   bool open(const char* path);
-  // Writes `table`, which must stay alive until commit(); `what` names the
+  // Writes `table`, which must stay alive until place(); `what` names the
   // step for the progress line. `restarts`, when given, makes the table the
   // centroids of a trace whose chains begin at those records: a GIS target
   // then gets a second layer of the chains as lines. It must stay alive
-  // until commit() as well.
+  // until place() as well. A GIS file is written by prepare().
   bool write(const PointTable& table, Progress& progress, const char* what,
              const std::vector<std::int64_t>* restarts = nullptr);
-  // Puts the result in place.
-  bool commit();
+  // Finishes every file of the result, nothing in place yet.
+  bool prepare();
+  // Puts the prepared result in place.
+  bool place();
 
  private:
   const Format* format_ = nullptr;
   TableWrite write_;
   OutputFile output_;
+  SidecarTarget sidecar_;
   bool written_ = false;
 };
+
+// Prepares every target of `targets` (null ones skipped), then places each.
+// False after reporting; a failure in preparing leaves every target as it
+// was.
+bool commitTargets(std::initializer_list<TableTarget*> targets);
 
 }  // namespace orvidan::num

@@ -49,13 +49,29 @@ bool openOutput(const char* path, OutputFile& output) {
   return false;
 }
 
-bool finishOutput(const char* path, bool written, OutputFile& output) {
-  int errorNumber = output.writeError();
-  if (written && output.commit(errorNumber)) return true;
+namespace {
+
+bool reportUnwritten(const char* path, int errorNumber) {
   // A result that failed without a failed write ran out of memory.
   reportError("nelze zapsat soubor '%s' (%s)", shownName(path, "standardni vystup"),
               describeSystemError(errorNumber != 0 ? errorNumber : ENOMEM));
   return false;
+}
+
+}  // namespace
+
+bool prepareOutput(const char* path, bool written, OutputFile& output) {
+  int errorNumber = output.writeError();
+  return (written && output.prepare(errorNumber)) || reportUnwritten(path, errorNumber);
+}
+
+bool placeOutput(const char* path, OutputFile& output) {
+  int errorNumber = 0;
+  return output.place(errorNumber) || reportUnwritten(path, errorNumber);
+}
+
+bool finishOutput(const char* path, bool written, OutputFile& output) {
+  return prepareOutput(path, written, output) && placeOutput(path, output);
 }
 
 }  // namespace orvidan::num

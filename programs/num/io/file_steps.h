@@ -20,8 +20,16 @@ bool reportInputFailure(const char* path, InputStatus status, int errorNumber,
 // Opens the result file `path` ("-": standard output). False after reporting.
 bool openOutput(const char* path, OutputFile& output);
 
-// Commits the result after `written` tells whether all writes went through.
-// False after reporting; the target is then as it was before the run.
+// Prepares the result (OutputFile::prepare) after `written` tells whether
+// all writes went through. False after reporting; the target is then as it
+// was before the run.
+bool prepareOutput(const char* path, bool written, OutputFile& output);
+
+// Puts the prepared result in place. False after reporting.
+bool placeOutput(const char* path, OutputFile& output);
+
+// prepareOutput() and placeOutput() in one: the result of a command that has
+// no other.
 bool finishOutput(const char* path, bool written, OutputFile& output);
 
 }  // namespace orvidan::num

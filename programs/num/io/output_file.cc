@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_mode.h"
 #include "interrupted_calls.h"
 #include "link_target.h"
 #include "signal_cleanup.h"
@@ -74,16 +75,6 @@ int linkDescriptor(int fd, const char* name) {
   return ::linkat(AT_FDCWD, procName, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
 }
 
-// Gives the new file `fd` the owner, group and permission bits of the file
-// it replaces, as far as the user may: a user who may not give the file away
-// keeps the group where possible, then the user's own.
-void keepOwnerAndMode(int fd, const struct stat& replaced) {
-  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
-  }
-  ::fchmod(fd, replaced.st_mode & 0777);
-}
-
 // Opens an unnamed scratch file for reading and writing in $TMPDIR, or /tmp,
 // which goes when it is closed. Returns -1, with errno set, when it cannot.
 int openScratchFile() {
@@ -138,6 +129,7 @@ bool OutputFile::open(const char* path, int& errorNumber) {
   // would replace it (think of /dev/null). A folder cannot be a result.
   struct stat status {};
   replaces_ = ::stat(target, &status) == 0;
+  mode_ = replaces_ ? status.st_mode & 0777 : newFileMode();
   if (replaces_ && !S_ISREG(status.st_mode)) {
     if (S_ISDIR(status.st_mode)) {
       errorNumber = EISDIR;
@@ -264,18 +256,58 @@ bool OutputFile::flush() {
   return true;
 }
 
-bool OutputFile::commit(int& errorNumber) {
+bool OutputFile::isFile() const {
+  return way_ == Way::unnamed || way_ == Way::named || way_ == Way::rewrite;
+}
+
+void OutputFile::setMode(mode_t mode) {
+  mode_ = mode;
+  modeChosen_ = true;
+}
+
+bool OutputFile::prepare(int& errorNumber) {
   errorNumber = 0;
   if (!flush()) {
     errorNumber = writeError_;
     return false;
   }
+  if (modeChosen_ && (way_ == Way::unnamed || way_ == Way::named)) ::fchmod(fd_, mode_);
+  switch (way_) {
+    case Way::standardOutput:
+    case Way::inPlace:
+    case Way::rewrite:
+      // Written where it goes; a rewrite's original is dropped only by
+      // place(), a device's descriptor is closed there.
+      break;
+    case Way::unnamed:
+      // The file is whole once a close of it succeeds (some file systems
+      // report a failed write only then); a second descriptor keeps it for
+      // the link.
+      kept_ = FileDescriptor(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+      if (!kept_.isOpen() || file_.close() != 0) {
+        errorNumber = errno;
+        return false;
+      }
+      break;
+    case Way::named:
+      if (file_.close() != 0) {
+        errorNumber = errno;
+        return false;
+      }
+      break;
+  }
+  return true;
+}
+
+bool OutputFile::place(int& errorNumber) {
+  errorNumber = 0;
   switch (way_) {
     case Way::standardOutput:
       return true;
     case Way::unnamed:
       return linkIntoPlace(errorNumber);
     case Way::rewrite: {
+      if (modeChosen_) ::fchmod(file_.get(), mode_);
       CleanupSignalsBlocked blocked;
       releaseCleanup(cleanupSlot_);
       cleanupSlot_ = -1;
@@ -286,11 +318,11 @@ bool OutputFile::commit(int& errorNumber) {
     case Way::named:
       break;
   }
-  if (file_.close() != 0) {
+  if (way_ != Way::named) {
+    if (file_.close() == 0) return true;
     errorNumber = errno;
     return false;
   }
-  if (way_ != Way::named) return true;
   CleanupSignalsBlocked blocked;
   if (std::rename(temporary_.data(), target_.data()) != 0) {
     errorNumber = errno;
@@ -303,15 +335,9 @@ bool OutputFile::commit(int& errorNumber) {
 }
 
 bool OutputFile::linkIntoPlace(int& errorNumber) {
-  // The file is whole once a close of it succeeds (some file systems report
-  // a failed write only then); a second descriptor keeps it for the link.
-  FileDescriptor kept(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
-  if (!kept.isOpen() || file_.close() != 0) {
-    errorNumber = errno;
-    return false;
-  }
   // From here the file has a name: no signal may stop the program before it
   // is the target's.
+  FileDescriptor kept = std::move(kept_);
   CleanupSignalsBlocked blocked;
   if (!replaces_) {
     if (linkDescriptor(kept.get(), target_.data()) == 0) return true;

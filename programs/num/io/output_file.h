@@ -16,7 +16,13 @@
 // copies the original back. An existing device, pipe or socket is written in
 // place, and the name "-" stands for standard output, which is written
 // directly and never closed.
+//
+// A command with several results writes them all, then prepare()s each, and
+// only once every one is prepared place()s them: a failure before leaves
+// every target as it was.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +51,30 @@ class OutputFile final : public ByteSink {
   // Buffers `bytes`; returns false once any write request has failed.
   bool write(std::string_view bytes) override;
 
-  // Writes out the buffer, closes the temporary file and puts it in the
-  // target's place. Returns false, with the errno in errorNumber, when a
-  // write, the close or the renaming fails; the target is then left as it
-  // was once the OutputFile goes away.
-  bool commit(int& errorNumber);
+  // Writes out the buffer and closes the temporary file: every failure a
+  // result can meet but that of putting it in place. Returns false, with the
+  // errno in errorNumber, when a write or the close fails; the target is
+  // then left as it was once the OutputFile goes away.
+  bool prepare(int& errorNumber);
+
+  // Puts the prepared result in the target's place. Returns false, with the
+  // errno in errorNumber, when the link or the renaming fails.
+  bool place(int& errorNumber);
+
+  // prepare() and place() in one.
+  bool commit(int& errorNumber) { return prepare(errorNumber) && place(errorNumber); }
+
+  // True when the result is a file of its own, renamed into place or
+  // rewritten, rather than standard output or a device, pipe or socket.
+  bool isFile() const;
+
+  // The permission bits the result gets: those of the file it replaces, or
+  // those of a new plain file (0666 less the umask).
+  mode_t mode() const { return mode_; }
+
+  // Gives the result the permission bits `mode` instead (a sidecar takes
+  // its point file's), for a file of its own. REQUIRES: before prepare().
+  void setMode(mode_t mode);
 
   // The errno of the first failed write request, or 0.
   int writeError() const { return writeError_; }
@@ -70,6 +95,9 @@ class OutputFile final : public ByteSink {
   HeapArray<char> temporary_;   // a named temporary file's name; empty once gone
   std::size_t folderLength_ = 0;  // the target's folder part, "/" included
   bool replaces_ = false;       // the target existed when opened
+  mode_t mode_ = 0;             // the permission bits the result gets
+  bool modeChosen_ = false;     // setMode() gave them
+  FileDescriptor kept_;         // Way::unnamed once prepared: the file to link
   FileDescriptor original_;     // Way::rewrite: the copy of the original
   int cleanupSlot_ = -1;        // the registration with signal_cleanup.h, or -1
   HeapArray<char> buffer_;

@@ -7,6 +7,7 @@
 
 #include "count_words.h"
 #include "crs_text.h"
+#include "file_steps.h"
 #include "messages.h"
 #include "shown_text.h"
 
@@ -70,13 +71,32 @@ bool readSidecar(const char* pointFile, std::string& crs) {
   return readCrsFile(sidecarPath(pointFile).c_str(), LinkRule::withinOwnFolder, true, crs);
 }
 
-void removeStaleSidecar(const char* pointFile) {
-  const std::string sidecar = sidecarPath(pointFile);
-  if (::unlink(sidecar.c_str()) == 0) {
-    reportNote("odstranen soubor '%s' s drivejsim souradnicovym systemem", sidecar.c_str());
-  } else if (errno != ENOENT) {
+bool SidecarTarget::prepare(const char* pointFile, const std::string& crs,
+                            const OutputFile& points) {
+  pointFileOfItsOwn_ = points.isFile();
+  if (!pointFileOfItsOwn_) return true;
+  path_ = sidecarPath(pointFile);
+  if (crs.empty()) return true;
+  if (!openOutput(path_.c_str(), output_)) return false;
+  output_.setMode(points.mode());
+  written_ = true;
+  return prepareOutput(path_.c_str(), output_.write(crs) && output_.write("\n"), output_);
+}
+
+bool SidecarTarget::place() {
+  if (written_) return placeOutput(path_.c_str(), output_);
+  if (!pointFileOfItsOwn_) return true;
+  removed_ = ::unlink(path_.c_str()) == 0;
+  if (!removed_ && errno != ENOENT) removalError_ = errno;
+  return true;
+}
+
+void SidecarTarget::reportRemoval() const {
+  if (removed_) {
+    reportNote("odstranen soubor '%s' s drivejsim souradnicovym systemem", path_.c_str());
+  } else if (removalError_ != 0) {
     reportWarning("nelze odstranit soubor '%s' s drivejsim souradnicovym systemem (%s)",
-                  sidecar.c_str(), describeSystemError(errno));
+                  path_.c_str(), describeSystemError(removalError_));
   }
 }
 

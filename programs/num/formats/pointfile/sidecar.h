@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bounded_file.h"
+#include "output_file.h"
 
 namespace orvidan::num {
 
@@ -30,9 +31,37 @@ bool readCrsFile(const char* path, LinkRule rule, bool missingIsNone, std::strin
 // after reporting a sidecar that exists but does not pass the check.
 bool readSidecar(const char* pointFile, std::string& crs);
 
-// Removes the sidecar that an earlier result left beside the new point file
-// `pointFile`, whose system is not known: a note when one was removed, a
-// warning when one could not be.
-void removeStaleSidecar(const char* pointFile);
+// The sidecar of a result point file, one part of the command's result: it
+// is prepared with the point file and put in place after it, or, where the
+// new points have no system, an earlier result's sidecar is removed then.
+// Standard output and devices get no sidecar. A written sidecar gets the
+// permission bits of its point file.
+class SidecarTarget {
+ public:
+  // Writes the sidecar of `pointFile`, whose result is `points` (opened),
+  // holding `crs` (empty: none). False after reporting.
+  bool prepare(const char* pointFile, const std::string& crs, const OutputFile& points);
+
+  // Renames the written sidecar into place, or removes an earlier one.
+  // False after reporting a failed renaming.
+  bool place();
+
+  // After place(): a note that an earlier sidecar was removed, or a warning
+  // that it could not be; nothing when there was none.
+  void reportRemoval() const;
+
+  // True when prepare() wrote a sidecar.
+  bool written() const { return written_; }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  OutputFile output_;
+  bool pointFileOfItsOwn_ = false;  // the point file is a file, not a stream
+  bool written_ = false;
+  bool removed_ = false;  // place() removed an earlier sidecar
+  int removalError_ = 0;  // the errno when it could not
+};
 
 }  // namespace orvidan::num
