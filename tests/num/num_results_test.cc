@@ -1,7 +1,9 @@
 // Whole-program tests of a command's results as one whole: every target of
 // a command (the point file, its sidecar, --untraced) is prepared before any
-// is put in place, so a failure leaves every old target as it was. Standard
-// error, exit status and folders are compared byte for byte.
+// is put in place, so a failure leaves every old target as it was; two
+// results that are one file, or a result that is an input, are refused
+// before anything is read. Standard error, exit status and folders are
+// compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,6 +77,55 @@ TEST_F(NumResults, ASidecarThatCannotBeWrittenLeavesThePointFileAsItWas) {
               kError + "nelze zapsat soubor 't.num.prj' (prekrocena mez velikosti souboru)\n")
         << args[0];
     EXPECT_EQ(folderState(scratch.path()), before) << args[0];
+  }
+}
+
+// Two results that are one file, by any name or link, or a result that is
+// an input, are refused before anything is read or written.
+TEST_F(NumResults, ResultsThatAreOneFileAreRefusedBeforeAnythingIsRead) {
+  writeFile(scratch.file("out.num"), "old");
+  std::filesystem::create_hard_link(scratch.file("out.num"), scratch.file("hard.num"));
+  std::filesystem::create_symlink("out.num", scratch.file("soft.num"));
+  std::filesystem::create_symlink("new.num", scratch.file("dangling.num"));
+  writeFile(scratch.file("P.num.prj"), "1 2\n3 4\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<std::string> trace = {"trace", "src.num", "--rd", "1"};
+  const auto traced = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = trace;
+    args.insert(args.begin() + 2, more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {traced({"new.num", "--untraced", "new.num"}),
+       "vystupy 'new.num' a 'new.num' jsou tentyz soubor"},
+      {traced({"new.num", "--untraced", "./new.num"}),
+       "vystupy 'new.num' a './new.num' jsou tentyz soubor"},
+      {traced({"out.num", "--untraced", "hard.num"}),
+       "vystupy 'out.num' a 'hard.num' jsou tentyz soubor"},
+      {traced({"soft.num", "--untraced", "out.num"}),
+       "vystupy 'soft.num' a 'out.num' jsou tentyz soubor"},
+      {traced({"dangling.num", "--untraced", "new.num"}),
+       "vystupy 'dangling.num' a 'new.num' jsou tentyz soubor"},
+      {traced({"out.gpkg", "--untraced", "out.gpkg"}),
+       "vystupy 'out.gpkg' a 'out.gpkg' jsou tentyz soubor"},
+      {traced({"new.num", "--untraced", "new.num.prj"}),
+       "vystupy 'new.num.prj' a 'new.num.prj' jsou tentyz soubor"},
+      {traced({"new.shp", "--untraced", "new.dbf"}),
+       "vystupy 'new.dbf' a 'new.dbf' jsou tentyz soubor"},
+      {traced({"src.num.prj"}), "vystup 'src.num.prj' je tentyz soubor jako vstup 'src.num.prj'"},
+      {{"import", "P.num.prj", "P.num"},
+       "vystup 'P.num.prj' je tentyz soubor jako vstup 'P.num.prj'"},
+  };
+  writeFile(scratch.file("src.num.prj"), "EPSG:4326\n");
+  const auto before = folderState(scratch.path());
+  for (const Case& c : cases) {
+    const ProgramResult result = run(c.args);
+    EXPECT_EQ(result.status, 1) << c.error;
+    EXPECT_EQ(result.err, kError + c.error + "\n");
+    EXPECT_EQ(folderState(scratch.path()), before) << c.error;
   }
 }
 

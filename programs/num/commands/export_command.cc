@@ -74,11 +74,19 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
   const char* target = line.fileCount > 1 ? line.files[1] : "-";
-  // --crs @FILE reads a file too.
-  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
-  if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
-  const FormatId kind = exportTargetFormat(target).id;
-  const bool pointFile = pointsSourceFormat(numPath).id == FormatId::pointFile;
+  const Format& targetFormat = exportTargetFormat(target);
+  const FormatId kind = targetFormat.id;
+  const Format& sourceFormat = pointsSourceFormat(numPath);
+  const bool pointFile = sourceFormat.id == FormatId::pointFile;
+  CommandFiles files;
+  addSourceFiles(sourceFormat, numPath, files);
+  // --crs @FILE and --crs-of read a file too.
+  files.input(line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr);
+  if (line.crsOf != nullptr && std::strcmp(line.crsOf, "-") != 0) {
+    files.input(sidecarPath(line.crsOf));
+  }
+  addTargetFiles(targetFormat, target, files);
+  if (!files.check()) return 1;
   if (kind != FormatId::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");
     return 1;

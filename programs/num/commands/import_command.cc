@@ -10,10 +10,12 @@
 #include "crs_text.h"
 #include "file_steps.h"
 #include "format_table.h"
+#include "pointfile_format.h"
 #include "held_bytes.h"
 #include "messages.h"
 #include "record_writer.h"
 #include "same_file.h"
+#include "table_target.h"
 #include "shown_text.h"
 #include "sidecar.h"
 #include "stored_crs.h"
@@ -37,12 +39,18 @@ int runImport(const CommandLine& line) {
   const char* numPath = line.files[1];
   const char* sourceName = shownName(sourcePath, "standardni vstup");
   const char* numName = shownName(numPath, "standardni vystup");
-  // --crs @FILE reads a file too.
-  const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
-  if (!outputsAreNoInputs({numPath}, {sourcePath, crsFile})) return 1;
   ReadOptions options = line.readOptions();
   options.attributes = false;
   const Format& format = importSourceFormat(sourcePath, options);
+  CommandFiles files;
+  addSourceFiles(format, sourcePath, files);
+  // --crs @FILE and --crs-of read a file too.
+  files.input(line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr);
+  if (line.crsOf != nullptr && std::strcmp(line.crsOf, "-") != 0) {
+    files.input(sidecarPath(line.crsOf));
+  }
+  addTargetFiles(kPointFileFormat, numPath, files);
+  if (!files.check()) return 1;
   if (format.id != FormatId::text && (line.xColumn.given() || line.yColumn.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,
                 format.id == FormatId::las ? "soubor LAS" : "zdroj GIS");

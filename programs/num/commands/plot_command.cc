@@ -106,7 +106,15 @@ int plotTraced(const CommandLine& line) {
 }
 
 int runPlot(const CommandLine& line) {
-  if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
+  CommandFiles files;
+  for (int f = 0; f < line.fileCount; ++f) {
+    const char* path = line.files[f];
+    addSourceFiles(line.tracing.hasRadius ? traceSourceFormat(path, ReadOptions{})
+                                          : pointsSourceFormat(path),
+                   path, files);
+  }
+  files.output(line.picture);
+  if (!files.check()) return 1;
   warnAboutPictureName(line.picture);
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {

@@ -1,8 +1,6 @@
 // trace SOURCE TARGET --rd R [--cyd C] [--untraced FILE] [--whole-field]:
 // orvidan's trace of any source, with counts, chains and mean attributes;
 // with --to FOLDER the batch of trace_batch.h.
-#include <cstring>
-
 #include "command_table.h"
 #include "format_table.h"
 #include "messages.h"
@@ -22,12 +20,11 @@ int runTrace(const CommandLine& line) {
   const char* targetPath = line.files[1];
   const TraceRequest& settings = line.tracing;
   const char* untracedPath = line.untraced;
-  if (untracedPath != nullptr && std::strcmp(untracedPath, "-") == 0 &&
-      std::strcmp(targetPath, "-") == 0) {
-    reportError("na standardni vystup muze jit jen jeden z vysledku");
-    return 1;
-  }
-  if (!outputsAreNoInputs({targetPath, untracedPath}, {sourcePath})) return 1;
+  CommandFiles files;
+  addSourceFiles(traceSourceFormat(sourcePath, line.readOptions()), sourcePath, files);
+  addTargetFiles(traceTargetFormat(targetPath), targetPath, files);
+  if (untracedPath != nullptr) addTargetFiles(traceTargetFormat(untracedPath), untracedPath, files);
+  if (!files.check()) return 1;
   Progress& progress = commandProgress();
   PointTable source;
   if (!readSourceTable(sourcePath, line.readOptions(), source)) return 1;

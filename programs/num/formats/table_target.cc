@@ -40,6 +40,28 @@ bool pointsOfTable(const PointTable& table, const char* path, PointList& points)
   return true;
 }
 
+namespace {
+
+void addCompanions(const Format& format, const char* path, std::vector<std::string>& names) {
+  if (format.companions != nullptr) format.companions(path, names);
+}
+
+}  // namespace
+
+void addTargetFiles(const Format& format, const char* path, CommandFiles& files) {
+  files.output(path);
+  std::vector<std::string> names;
+  addCompanions(format, path, names);
+  for (const std::string& name : names) files.output(name);
+}
+
+void addSourceFiles(const Format& format, const char* path, CommandFiles& files) {
+  files.input(path);
+  std::vector<std::string> names;
+  addCompanions(format, path, names);
+  for (const std::string& name : names) files.input(name);
+}
+
 bool TableTarget::open(const char* path) {
   format_ = &traceTargetFormat(path);
   write_.path = path;

@@ -14,6 +14,7 @@
 #include "planar_point.h"
 #include "point_stream.h"
 #include "progress.h"
+#include "same_file.h"
 #include "sidecar.h"
 
 namespace orvidan::num {
@@ -28,6 +29,13 @@ bool readSourceTable(const char* path, const ReadOptions& options, PointTable& t
 // Copies the X and Y of `table`, read from the source `path`, into `points`.
 // False after reporting that there is no memory for them.
 bool pointsOfTable(const PointTable& table, const char* path, PointList& points);
+
+// The files a command's result `path` in `format` writes or removes beside
+// itself (a point file's sidecar, a shapefile's companions), added to
+// `files` as outputs, or those a source `path` may read beside itself, as
+// inputs; and the name itself.
+void addTargetFiles(const Format& format, const char* path, CommandFiles& files);
+void addSourceFiles(const Format& format, const char* path, CommandFiles& files);
 
 // One result of a command: a table written to `path` in the format its name
 // stands for (traceTargetFormat). A point file gets X and Y alone, with its

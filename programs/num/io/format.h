@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "byte_sink.h"
@@ -60,6 +61,11 @@ struct Format {
   // Reports and returns false when this build cannot write the format at all,
   // for the target `path`; null for a format every build writes.
   bool (*available)(const char* path) = nullptr;
+  // Adds to `names` the files that go with the file `path` of this format
+  // beside it (a point file's sidecar, a shapefile's .shx and .dbf), which a
+  // result of the format writes or removes and a source's reading may read;
+  // null for a format of one file.
+  void (*companions)(const char* path, std::vector<std::string>& names) = nullptr;
 };
 
 }  // namespace orvidan::num

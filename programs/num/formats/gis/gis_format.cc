@@ -28,6 +28,7 @@ const Format kGisFormat{
     .writeStream = nullptr,
     .writeFile = writeTable,
     .available = available,
+    .companions = gisCompanions,
 };
 
 }  // namespace orvidan::num

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "format.h"
 #include "point_stream.h"
@@ -39,6 +40,12 @@ bool isGisName(const char* path);
 // (null: the only layer) of the GIS source `path` into `consumer`, numeric
 // fields as attributes, Z as "z", and the layer's CRS.
 bool readGis(const char* path, const char* layer, PointConsumer& consumer);
+
+// Adds to `names` the files beside the GIS file `path` that its format writes
+// or that an older file of that name may have left: for a shapefile its
+// .shx, .dbf, .prj, .cpg and the indexes .qix, .sbn and .sbx, in the letter
+// case of its extension.
+void gisCompanions(const char* path, std::vector<std::string>& names);
 
 // Writes `table` as a point layer into the GIS file `path`, the format chosen
 // by the extension; nothing is left behind on failure, and an existing file

@@ -1,13 +1,38 @@
 // Which names orvidan-num hands to the GIS formats, in every build: the
 // extensions of the formats it writes, and GDAL's "CSV:" prefix, which asks
-// for GDAL's reading of a CSV file (a plain .csv stays orvidan-num's text).
+// for GDAL's reading of a CSV file (a plain .csv stays orvidan-num's text);
+// and the files that go with a shapefile.
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "gis_format.h"
 
 namespace orvidan::num {
+namespace {
+
+// The files of a shapefile beside its .shp, in lower case.
+constexpr const char* kShapefileCompanions[] = {".shx", ".dbf", ".prj", ".cpg",
+                                                ".qix", ".sbn", ".sbx"};
+
+}  // namespace
+
+void gisCompanions(const char* path, std::vector<std::string>& names) {
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr || std::strchr(dot, '/') != nullptr || ::strcasecmp(dot, ".shp") != 0) return;
+  const std::string stem(path, static_cast<std::size_t>(dot - path));
+  const bool upper = std::isupper(static_cast<unsigned char>(dot[1])) != 0;
+  for (const char* extension : kShapefileCompanions) {
+    std::string name = stem + extension;
+    if (upper) {
+      for (std::size_t i = stem.size(); i < name.size(); ++i) {
+        name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+      }
+    }
+    names.push_back(std::move(name));
+  }
+}
 
 bool isGisName(const char* path) {
   for (const char* prefix : kGisPrefixes) {

@@ -1,8 +1,13 @@
 #include "pointfile_format.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include "point_file_read.h"
 #include "progress.h"
 #include "record_writer.h"
+#include "sidecar.h"
 
 namespace orvidan::num {
 namespace {
@@ -25,6 +30,15 @@ bool writeRecords(const TableWrite& write, ByteSink& sink) {
   return writer.finish();
 }
 
+// The sidecar of a named file that is, or will be, a regular one.
+void companions(const char* path, std::vector<std::string>& names) {
+  struct stat status {};
+  if (std::strcmp(path, "-") == 0 || (::stat(path, &status) == 0 && !S_ISREG(status.st_mode))) {
+    return;
+  }
+  names.push_back(sidecarPath(path));
+}
+
 }  // namespace
 
 const Format kPointFileFormat{
@@ -36,6 +50,7 @@ const Format kPointFileFormat{
     .read = readSource,
     .writeStream = writeRecords,
     .writeFile = nullptr,
+    .companions = companions,
 };
 
 }  // namespace orvidan::num
