@@ -144,6 +144,9 @@ class InterruptedExport : public ::testing::TestWithParam<SignalCase> {
 };
 
 TEST_P(InterruptedExport, LeavesTheFolderAsItWas) {
+  if (!ORVIDAN_HAVE_GDAL && std::strstr(GetParam().target, ".txt") == nullptr) {
+    GTEST_SKIP() << "a build without GDAL";
+  }
   const std::string& input = bigFieldPath();
   writeFile(scratch.file("kept.txt"), "old");
   const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -166,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedExport,
                                            SignalCase{SIGTERM, "kept.txt"},
                                            SignalCase{SIGHUP, "kept.txt"},
                                            SignalCase{SIGKILL, "kept.txt"},
-                                           SignalCase{SIGINT, "new.txt"}));
+                                           SignalCase{SIGINT, "new.txt"},
+                                           SignalCase{SIGINT, "new.gpkg"},
+                                           SignalCase{SIGTERM, "new.shp"},
+                                           SignalCase{SIGHUP, "new.geojson"}));
 
 // A folder to run orvidan-num in, holding "field.num" of 10 000 points, whose
 // text is some 370 kB.

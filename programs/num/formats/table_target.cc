@@ -66,7 +66,7 @@ bool TableTarget::open(const char* path) {
   format_ = &traceTargetFormat(path);
   write_.path = path;
   if (format_->available != nullptr && !format_->available(path)) return false;
-  if (format_->writeFile != nullptr) return true;
+  if (format_->writeFile != nullptr) return openOutputFolder(path, folder_);
   return openOutput(path, output_);
 }
 
@@ -91,14 +91,20 @@ bool TableTarget::write(const PointTable& table, Progress& progress, const char*
 // LAS and GIS targets carry the table's system themselves; a point file's
 // goes into its sidecar.
 bool TableTarget::prepare() {
-  if (format_->writeFile != nullptr) return format_->writeFile(write_);
+  if (format_->writeFile != nullptr) {
+    return format_->writeFile(write_, folder_.stagedTarget().c_str());
+  }
   if (!prepareOutput(write_.path, written_, output_)) return false;
   return format_->id != FormatId::pointFile ||
          sidecar_.prepare(write_.path, write_.table->info.crsWkt, output_);
 }
 
 bool TableTarget::place() {
-  if (format_->writeFile != nullptr) return true;
+  if (format_->writeFile != nullptr) {
+    std::vector<std::string> stale;
+    addCompanions(*format_, folder_.target().c_str(), stale);
+    return placeOutputFolder(write_.path, stale, folder_);
+  }
   if (!placeOutput(write_.path, output_)) return false;
   if (format_->id != FormatId::pointFile) return true;
   if (!sidecar_.place()) return false;

@@ -11,6 +11,7 @@
 
 #include "format.h"
 #include "output_file.h"
+#include "output_folder.h"
 #include "planar_point.h"
 #include "point_stream.h"
 #include "progress.h"
@@ -41,14 +42,14 @@ void addSourceFiles(const Format& format, const char* path, CommandFiles& files)
 // stands for (traceTargetFormat). A point file gets X and Y alone, with its
 // coordinate system in its sidecar (SidecarTarget of sidecar.h); a text
 // every column (X, Y, then the attributes) under a header line, LAS and GIS
-// what their writers keep. The bytes go to a temporary file; prepare()
-// finishes every file of the result (a GIS file is written whole then) and
-// place() puts them in place, so that a command with several results
+// what their writers keep. The bytes go to a temporary file, or a GIS
+// file's to an OutputFolder; prepare() finishes every file of the result
+// and place() puts them in place, so that a command with several results
 // prepares all before it places any (commitTargets), and a failure leaves
 // every target as it was.
 class TableTarget {
  public:
-  // Opens the temporary file for `path`.
+  // Opens the temporary file or folder for `path`.
   bool open(const char* path);
   // Writes `table`, which must stay alive until place(); `what` names the
   // step for the progress line. `restarts`, when given, makes the table the
@@ -66,6 +67,7 @@ class TableTarget {
   const Format* format_ = nullptr;
   TableWrite write_;
   OutputFile output_;
+  OutputFolder folder_;
   SidecarTarget sidecar_;
   bool written_ = false;
 };

@@ -58,6 +58,12 @@ bool reportUnwritten(const char* path, int errorNumber) {
   return false;
 }
 
+bool reportUnwrittenFolder(const char* path, int errorNumber) {
+  reportError("soubor '%s' nelze zapsat: %s", path,
+              errorNumber == EINVAL ? "neni to obycejny soubor" : describeSystemError(errorNumber));
+  return false;
+}
+
 }  // namespace
 
 bool prepareOutput(const char* path, bool written, OutputFile& output) {
@@ -72,6 +78,17 @@ bool placeOutput(const char* path, OutputFile& output) {
 
 bool finishOutput(const char* path, bool written, OutputFile& output) {
   return prepareOutput(path, written, output) && placeOutput(path, output);
+}
+
+bool openOutputFolder(const char* path, OutputFolder& folder) {
+  int errorNumber = 0;
+  return folder.create(path, errorNumber) || reportUnwrittenFolder(path, errorNumber);
+}
+
+bool placeOutputFolder(const char* path, std::span<const std::string> stale,
+                       OutputFolder& folder) {
+  int errorNumber = 0;
+  return folder.place(stale, errorNumber) || reportUnwrittenFolder(path, errorNumber);
 }
 
 }  // namespace orvidan::num

@@ -1,9 +1,13 @@
 // The file steps that the commands and the formats share, each reporting its
 // own failure on standard error: reading a whole input, and writing a result
-// through an OutputFile.
+// through an OutputFile or an OutputFolder.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "output_file.h"
+#include "output_folder.h"
 #include "whole_input.h"
 
 namespace orvidan::num {
@@ -31,5 +35,13 @@ bool placeOutput(const char* path, OutputFile& output);
 // prepareOutput() and placeOutput() in one: the result of a command that has
 // no other.
 bool finishOutput(const char* path, bool written, OutputFile& output);
+
+// Makes the staging folder of the result `path`. False after reporting.
+bool openOutputFolder(const char* path, OutputFolder& folder);
+
+// Puts the staged result in place (OutputFolder::place). False after
+// reporting.
+bool placeOutputFolder(const char* path, std::span<const std::string> stale,
+                       OutputFolder& folder);
 
 }  // namespace orvidan::num

@@ -53,11 +53,12 @@ struct Format {
   // Streams every point of `path` ("-": standard input) into `consumer`.
   bool (*read)(const char* path, const ReadOptions& options, PointConsumer& consumer);
   // Writes the table into `sink` in order; null for a format whose writer
-  // makes the file itself, once, when the result is put in place.
+  // makes its files by name.
   bool (*writeStream)(const TableWrite& write, ByteSink& sink);
-  // Writes the table as the file `write.path`, replacing it only once the
-  // whole file is written; null for a streamed format.
-  bool (*writeFile)(const TableWrite& write);
+  // Writes the table as the file `staged`, the name in an OutputFolder
+  // (output_folder.h) under which the target `write.path` is made, the
+  // folder putting it in place; null for a streamed format.
+  bool (*writeFile)(const TableWrite& write, const char* staged);
   // Reports and returns false when this build cannot write the format at all,
   // for the target `path`; null for a format every build writes.
   bool (*available)(const char* path) = nullptr;

@@ -1,8 +1,11 @@
 #include "signal_cleanup.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace orvidan::num {
 namespace {
@@ -11,7 +14,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSlots = 8;
 constexpr std::size_t kRestoreBufferBytes = 1 << 16;
 
-enum SlotKind : int { kFree = 0, kName = 1, kRewrite = 2 };
+enum SlotKind : int { kFree = 0, kName = 1, kRewrite = 2, kFolder = 3 };
 
 // Written only with the signals blocked, so the handler never sees a slot
 // half filled.
@@ -23,13 +26,16 @@ struct Slot {
 };
 
 Slot gSlots[kSlots];
-char gRestoreBuffer[kRestoreBufferBytes];
+// Aligned for the folder entries that removeFolderOfFiles reads into it.
+alignas(struct dirent64) char gRestoreBuffer[kRestoreBufferBytes];
 bool gHandlersInstalled = false;
 
 extern "C" void onFatalSignal(int signal) {
   for (Slot& slot : gSlots) {
     if (slot.kind == kName) {
       ::unlink(slot.name);
+    } else if (slot.kind == kFolder) {
+      removeFolderOfFiles(slot.name, gRestoreBuffer, kRestoreBufferBytes);
     } else if (slot.kind == kRewrite) {
       copyWholeFile(slot.original, slot.target, gRestoreBuffer, kRestoreBufferBytes);
     }
@@ -82,6 +88,8 @@ CleanupSignalsBlocked::~CleanupSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &sa
 
 int registerTemporaryName(const char* name) { return claimSlot(kName, name, -1, -1); }
 
+int registerTemporaryFolder(const char* name) { return claimSlot(kFolder, name, -1, -1); }
+
 int registerRewrite(int targetFd, int originalFd) {
   return claimSlot(kRewrite, nullptr, targetFd, originalFd);
 }
@@ -112,6 +120,31 @@ bool copyWholeFile(int from, int to, char* buffer, std::size_t size) {
     }
     at += got;
   }
+}
+
+void removeFolderOfFiles(const char* name, char* buffer, std::size_t size) {
+  const int folder = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    // Removing entries while the folder is read may hide others from the
+    // same reading: the folder is read again until a reading removes none.
+    for (bool removed = true; removed;) {
+      removed = false;
+      if (::lseek(folder, 0, SEEK_SET) != 0) break;
+      for (;;) {
+        const ssize_t got = ::getdents64(folder, buffer, size);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+          const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+          at += entry->d_reclen;
+          const char* file = entry->d_name;
+          if (std::strcmp(file, ".") == 0 || std::strcmp(file, "..") == 0) continue;
+          removed = ::unlinkat(folder, file, 0) == 0 || removed;
+        }
+      }
+    }
+    ::close(folder);
+  }
+  ::rmdir(name);
 }
 
 }  // namespace orvidan::num

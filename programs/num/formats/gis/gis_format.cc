@@ -8,9 +8,10 @@ bool readSource(const char* path, const ReadOptions& options, PointConsumer& con
 }
 
 // The layer of points and, for the centroids of a trace, the layer of chains.
-bool writeTable(const TableWrite& write) {
-  return write.restarts != nullptr ? writeGisWithChains(write.path, *write.table, *write.restarts)
-                                   : writeGis(write.path, *write.table);
+bool writeTable(const TableWrite& write, const char* staged) {
+  if (write.restarts == nullptr) return writeGisStaged(write.path, staged, *write.table, nullptr);
+  const std::span<const std::int64_t> restarts(*write.restarts);
+  return writeGisStaged(write.path, staged, *write.table, &restarts);
 }
 
 // A build without GDAL says so for the target `path`.

@@ -47,9 +47,18 @@ bool readGis(const char* path, const char* layer, PointConsumer& consumer);
 // case of its extension.
 void gisCompanions(const char* path, std::vector<std::string>& names);
 
+// Writes `table` as a point layer, and with `restarts` the layer of its
+// chains as writeGisWithChains() does, into the GIS file `staged`: the name
+// in an OutputFolder (output_folder.h) under which the target `path` is
+// made, `path` giving the layer its name and the messages theirs. The format
+// is chosen by the extension.
+bool writeGisStaged(const char* path, const char* staged, const PointTable& table,
+                    const std::span<const std::int64_t>* restarts);
+
 // Writes `table` as a point layer into the GIS file `path`, the format chosen
-// by the extension; nothing is left behind on failure, and an existing file
-// is replaced only when the whole layer has been written.
+// by the extension, through an OutputFolder: nothing is left behind on
+// failure, and an existing file is replaced only when the whole layer has
+// been written.
 bool writeGis(const char* path, const PointTable& table);
 
 // As writeGis, the table being the centroids of a trace in record order, and

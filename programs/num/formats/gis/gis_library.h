@@ -2,11 +2,12 @@
 // their own (orvidan-num-gis.so), which gis_loader.cc maps on the first use
 // of a GIS file, so that the other commands do not load GDAL and the hundred
 // libraries it needs. The library's entry points are these C functions; they
-// behave as readGis(), writeGis(), writeGisWithChains() and expandCrs() of
-// gis_format.h, whose objects they take; the expansion's result is a
-// CrsExpansion as an int. The loader hands the library its own message
-// delivery first (routeMessages of messages.h), so that the library's lines
-// go where the program's go.
+// behave as readGis(), writeGisStaged() without and with chains, and
+// expandCrs() of gis_format.h, whose objects they take; the expansion's
+// result is a CrsExpansion as an int. The library writes only the staged
+// file it is given: the program puts it in place. The loader hands the
+// library its own message delivery first (routeMessages of messages.h), so
+// that the library's lines go where the program's go.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,10 @@
 namespace orvidan::num {
 
 using ReadGisEntry = bool (*)(const char* path, const char* layer, PointConsumer* consumer);
-using WriteGisEntry = bool (*)(const char* path, const PointTable* table);
-using WriteGisChainsEntry = bool (*)(const char* path, const PointTable* table,
-                                     const std::int64_t* restarts, std::int64_t chains);
+using WriteGisEntry = bool (*)(const char* path, const char* staged, const PointTable* table);
+using WriteGisChainsEntry = bool (*)(const char* path, const char* staged,
+                                     const PointTable* table, const std::int64_t* restarts,
+                                     std::int64_t chains);
 
 using ExpandCrsEntry = int (*)(const std::string* text, std::string* wkt);
 using RouteMessagesEntry = void (*)(MessageRoute route);

@@ -1,6 +1,7 @@
-// The GIS formats in a build with GDAL: readGis(), writeGis() and, for an
+// The GIS formats in a build with GDAL: readGis(), the writers and, for an
 // EPSG code, expandCrs() load the GIS library (gis_library.h) on first use
-// and call it. The library is looked for
+// and call it; the writers put what it writes in place through an
+// OutputFolder. The library is looked for
 // where $ORVIDAN_NUM_GIS_LIBRARY says, else where the host set it
 // (setGisLibraryPath), else beside the program (the build tree), else in the
 // installed library folder relative to the program's folder
@@ -11,8 +12,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "crs_text.h"
+#include "file_steps.h"
 #include "gis_format.h"
 #include "gis_library.h"
 #include "messages.h"
@@ -99,6 +102,19 @@ const GisLibrary* gisLibraryFor(const char* path) {
   return library;
 }
 
+// Writes the whole result `path` through an OutputFolder.
+bool writeWhole(const char* path, const PointTable& table,
+                const std::span<const std::int64_t>* restarts) {
+  OutputFolder folder;
+  if (!openOutputFolder(path, folder) ||
+      !writeGisStaged(path, folder.stagedTarget().c_str(), table, restarts)) {
+    return false;
+  }
+  std::vector<std::string> stale;
+  gisCompanions(folder.target().c_str(), stale);
+  return placeOutputFolder(path, stale, folder);
+}
+
 }  // namespace
 
 bool haveGis() { return true; }
@@ -110,17 +126,22 @@ bool readGis(const char* path, const char* layer, PointConsumer& consumer) {
   return library != nullptr && library->read(path, layer, &consumer);
 }
 
-bool writeGis(const char* path, const PointTable& table) {
+bool writeGisStaged(const char* path, const char* staged, const PointTable& table,
+                    const std::span<const std::int64_t>* restarts) {
   const GisLibrary* library = gisLibraryFor(path);
-  return library != nullptr && library->write(path, &table);
+  if (library == nullptr) return false;
+  if (restarts == nullptr) return library->write(path, staged, &table);
+  return library->writeChains(path, staged, &table, restarts->data(),
+                              static_cast<std::int64_t>(restarts->size()));
+}
+
+bool writeGis(const char* path, const PointTable& table) {
+  return writeWhole(path, table, nullptr);
 }
 
 bool writeGisWithChains(const char* path, const PointTable& table,
                         std::span<const std::int64_t> restarts) {
-  const GisLibrary* library = gisLibraryFor(path);
-  return library != nullptr &&
-         library->writeChains(path, &table, restarts.data(),
-                              static_cast<std::int64_t>(restarts.size()));
+  return writeWhole(path, table, &restarts);
 }
 
 CrsExpansion expandCrs(const std::string& text, std::string& wkt) {

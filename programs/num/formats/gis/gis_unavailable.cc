@@ -23,6 +23,11 @@ bool writeGisWithChains(const char* path, const PointTable& table,
   return writeGis(path, table);
 }
 
+bool writeGisStaged(const char* path, const char*, const PointTable& table,
+                    const std::span<const std::int64_t>*) {
+  return writeGis(path, table);
+}
+
 CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
   wkt = text;
   return CrsExpansion::kept;

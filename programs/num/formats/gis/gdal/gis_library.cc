@@ -8,15 +8,15 @@ extern "C" __attribute__((visibility("default"))) bool orvidan_num_read_gis(
 }
 
 extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis(
-    const char* path, const orvidan::num::PointTable* table) {
-  return orvidan::num::writeGis(path, *table);
+    const char* path, const char* staged, const orvidan::num::PointTable* table) {
+  return orvidan::num::writeGisStaged(path, staged, *table, nullptr);
 }
 
 extern "C" __attribute__((visibility("default"))) bool orvidan_num_write_gis_chains(
-    const char* path, const orvidan::num::PointTable* table, const std::int64_t* restarts,
-    std::int64_t chains) {
-  return orvidan::num::writeGisWithChains(
-      path, *table, std::span<const std::int64_t>(restarts, static_cast<std::size_t>(chains)));
+    const char* path, const char* staged, const orvidan::num::PointTable* table,
+    const std::int64_t* restarts, std::int64_t chains) {
+  const std::span<const std::int64_t> kept(restarts, static_cast<std::size_t>(chains));
+  return orvidan::num::writeGisStaged(path, staged, *table, &kept);
 }
 
 extern "C" __attribute__((visibility("default"))) int orvidan_num_expand_crs(

@@ -1,10 +1,10 @@
-// Writing a point layer through GDAL, the format chosen by the extension.
+// Writing a point layer through GDAL, the format chosen by the extension, into
+// the staged file the program gives, which the program puts in place.
 #include <gdal_priv.h>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -16,7 +16,6 @@
 #include "gis_format.h"
 #include "gdal_session.h"
 #include "gis_crs.h"
-#include "gis_staging.h"
 #include "messages.h"
 
 namespace orvidan::num {
@@ -24,10 +23,6 @@ namespace {
 
 // Features written between commits, where the format has transactions.
 constexpr std::size_t kFeaturesPerTransaction = 100000;
-
-// The companions of a shapefile that an older one of the same name may have
-// left and the new one need not have: removed when it has none.
-constexpr const char* kShapefileCompanions[] = {".prj", ".cpg", ".qix", ".sbn", ".sbx"};
 
 // How a format holds a point without a height in a layer with heights.
 enum class Heightless {
@@ -39,15 +34,14 @@ enum class Heightless {
 struct GisFormat {
   const char* extension;
   const char* driver;
-  std::span<const char* const> companions;
   Heightless heightless;
 };
 
 constexpr GisFormat kFormats[] = {
-    {".gpkg", "GPKG", {}, Heightless::nan},
-    {".shp", "ESRI Shapefile", kShapefileCompanions, Heightless::zero},
-    {".geojson", "GeoJSON", {}, Heightless::flat},
-    {".fgb", "FlatGeobuf", {}, Heightless::nan},
+    {".gpkg", "GPKG", Heightless::nan},
+    {".shp", "ESRI Shapefile", Heightless::zero},
+    {".geojson", "GeoJSON", Heightless::flat},
+    {".fgb", "FlatGeobuf", Heightless::nan},
 };
 
 const GisFormat* formatOf(const char* path) {
@@ -254,10 +248,10 @@ class LayerWriter {
   long long zeroHeights_ = 0;        // points without a height written with Z = 0
 };
 
-// Writes the point layer of `table` and, when `restarts` is given, the layer
-// of its chains.
-bool writeLayers(const char* path, const PointTable& table,
-                 const std::span<const std::int64_t>* restarts) {
+}  // namespace
+
+bool writeGisStaged(const char* path, const char* staged, const PointTable& table,
+                    const std::span<const std::int64_t>* restarts) {
   const GisFormat* format = formatOf(path);
   if (format == nullptr) {
     reportError("soubor '%s': neznamy format GIS pro zapis (pripony .gpkg, .shp, .geojson, .fgb)",
@@ -271,17 +265,9 @@ bool writeLayers(const char* path, const PointTable& table,
     reportError("soubor '%s': GDAL teto sestavy nema ovladac %s", path, format->driver);
     return false;
   }
-  StagingFolder staging;
   std::string renamed;
-  int errorNumber = 0;
-  if (!staging.create(path, errorNumber)) {
-    reportError("soubor '%s' nelze zapsat: %s", path,
-                errorNumber == EINVAL ? "neni to obycejny soubor" : describeSystemError(errorNumber));
-    return false;
-  }
   {
-    GDALDatasetUniquePtr dataset(
-        driver->Create(staging.stagedTarget().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    GDALDatasetUniquePtr dataset(driver->Create(staged, 0, 0, 0, GDT_Unknown, nullptr));
     if (dataset == nullptr) {
       reportError("soubor '%s' nelze vytvorit: %s", path, messages.lastError());
       return false;
@@ -301,10 +287,6 @@ bool writeLayers(const char* path, const PointTable& table,
       return false;
     }
   }
-  if (!staging.moveIntoPlace(format->companions, errorNumber)) {
-    reportError("soubor '%s' nelze zapsat: %s", path, describeSystemError(errorNumber));
-    return false;
-  }
   messages.reportWarnings();
   if (!renamed.empty()) {
     reportWarning("soubor '%s': format %s zmenil jmena poli: %s", path, format->driver,
@@ -316,17 +298,6 @@ bool writeLayers(const char* path, const PointTable& table,
                   path, format->driver);
   }
   return true;
-}
-
-}  // namespace
-
-bool writeGis(const char* path, const PointTable& table) {
-  return writeLayers(path, table, nullptr);
-}
-
-bool writeGisWithChains(const char* path, const PointTable& table,
-                        std::span<const std::int64_t> restarts) {
-  return writeLayers(path, table, &restarts);
 }
 
 }  // namespace orvidan::num
