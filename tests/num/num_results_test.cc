@@ -3,12 +3,14 @@
 // companions) is prepared before any is put in place, so a failure leaves
 // every old target as it was; two results that are one file, or a result
 // that is an input, are refused before anything is read; GIS targets keep
-// the rules of point files (mode, owner, write protection, links).
-// Standard error, exit status and folders are compared byte for byte.
+// the rules of point files (mode, owner, write protection, links) and hold
+// only points they can. Standard error, exit status and folders are
+// compared byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -251,6 +253,32 @@ TEST_F(NumResults, GisTargetsFollowTheRulesOfPointFiles) {
     }
   }
   ::umask(savedMask);
+}
+
+// Points a GIS format cannot hold (X or Y NaN or infinite, an infinite
+// height) are refused, and nothing is written, rather than written as no
+// point at all; a NaN height is a point without one.
+TEST_F(NumResults, PointsThatAGisFormatCannotHoldAreRefused) {
+  if (!ORVIDAN_HAVE_GDAL) GTEST_SKIP() << "a build without GDAL";
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  writeFile(scratch.file("nf.num"),
+            encodePoints({{0, 0}, {nan, 1}, {inf, 2}, {3, -inf}, {4, 4}, {5, 5}}));
+  writeFile(scratch.file("heights.txt"), "x y z\n1 1 nan\n2 2 3\n3 3 -inf\n");
+  const auto before = folderState(scratch.path());
+  for (const char* target : {"out.geojson", "out.fgb", "out.gpkg", "out.shp"}) {
+    for (const auto& [source, refused] : {std::pair{"nf.num", "3 body maji"},
+                                          std::pair{"heights.txt", "1 bod ma"}}) {
+      const ProgramResult result = run({"export", source, target});
+      EXPECT_EQ(result.status, 1) << target;
+      EXPECT_EQ(result.err, kError + "soubor '" + target + "': " + refused +
+                                " X nebo Y NaN ci nekonecne nebo Z nekonecne, jake format GIS "
+                                "neuchova (prvni je bod c. " +
+                                (source == std::string("nf.num") ? "2" : "3") +
+                                "); nic se nezapisuje\n");
+      EXPECT_EQ(folderState(scratch.path()), before) << target;
+    }
+  }
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ void gisCompanions(const char* path, std::vector<std::string>& names);
 // chains as writeGisWithChains() does, into the GIS file `staged`: the name
 // in an OutputFolder (output_folder.h) under which the target `path` is
 // made, `path` giving the layer its name and the messages theirs. The format
-// is chosen by the extension.
+// is chosen by the extension. Points whose X or Y is NaN or infinite, or
+// whose height is infinite, which no GIS format holds as a point, are
+// refused.
 bool writeGisStaged(const char* path, const char* staged, const PointTable& table,
                     const std::span<const std::int64_t>* restarts);
 

@@ -10,10 +10,12 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "count_words.h"
 #include "crs_text.h"
 #include "file_steps.h"
 #include "gis_format.h"
@@ -102,6 +104,33 @@ const GisLibrary* gisLibraryFor(const char* path) {
   return library;
 }
 
+// False after reporting when a point of `table` has an X or Y that is NaN
+// or infinite, or an infinite height: GeoJSON would write no geometry for
+// it and FlatGeobuf one that no reader takes for a point. A NaN height is
+// a point without one.
+bool finitePoints(const char* path, const PointTable& table) {
+  const std::vector<double>* heights = nullptr;
+  for (std::size_t a = 0; a < table.info.attributes.size(); ++a) {
+    if (table.info.attributes[a] == "z") heights = &table.values[a];
+  }
+  long long refused = 0;
+  std::size_t first = 0;
+  for (std::size_t i = table.xs.size(); i-- > 0;) {
+    if (std::isfinite(table.xs[i]) && std::isfinite(table.ys[i]) &&
+        (heights == nullptr || !std::isinf((*heights)[i]))) {
+      continue;
+    }
+    ++refused;
+    first = i;
+  }
+  if (refused == 0) return true;
+  reportError("soubor '%s': %lld %s %s X nebo Y NaN ci nekonecne nebo Z nekonecne, jake format "
+              "GIS neuchova (prvni je bod c. %zu); nic se nezapisuje",
+              path, refused, countForm(refused, kPointWords),
+              countForm(refused, {"ma", "maji", "ma"}), first + 1);
+  return false;
+}
+
 // Writes the whole result `path` through an OutputFolder.
 bool writeWhole(const char* path, const PointTable& table,
                 const std::span<const std::int64_t>* restarts) {
@@ -128,6 +157,7 @@ bool readGis(const char* path, const char* layer, PointConsumer& consumer) {
 
 bool writeGisStaged(const char* path, const char* staged, const PointTable& table,
                     const std::span<const std::int64_t>* restarts) {
+  if (!finitePoints(path, table)) return false;
   const GisLibrary* library = gisLibraryFor(path);
   if (library == nullptr) return false;
   if (restarts == nullptr) return library->write(path, staged, &table);
