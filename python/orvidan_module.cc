@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -176,6 +177,13 @@ TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows,
 
 TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<double> rd,
                         double cyd, bool labels, bool restarts, int threads, bool wholeField) {
+  // libstdc++ gives each thread its block of thread-local data (where the
+  // exceptions thrown and caught are kept) at the first use in that thread,
+  // and the C library ends the process when that block cannot be had. Asking
+  // for the exception being handled has it here, before the call takes any
+  // memory, so that the exception of a MemoryError raised later in this
+  // thread needs none.
+  (void)std::current_exception();
   if (!rd) {
     throw py::type_error("orvidan.trace: rd is required (with an (n, 2) array: trace(xy, rd=...))");
   }

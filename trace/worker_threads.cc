@@ -2,9 +2,6 @@
 
 #include <sched.h>
 
-#include <new>
-#include <system_error>
-
 namespace orvidan {
 
 int affinityCpuCount() {
@@ -16,19 +13,12 @@ int affinityCpuCount() {
 }
 
 WorkerTeam::WorkerTeam(int threads) {
-  try {
-    threads_.reserve(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0));
-  } catch (const std::bad_alloc&) {
-    return;  // a team of the calling thread alone
-  }
+  const int others = threads > 1 ? threads - 1 : 0;
+  if (!threads_.allocate(others) || !members_.allocate(others)) return;  // the caller alone
   for (int t = 1; t < threads; ++t) {
-    try {
-      threads_.emplace_back([this, t] { serve(t); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
+    members_[running_] = Member{this, t};
+    if (::pthread_create(&threads_[running_], nullptr, start, &members_[running_]) != 0) break;
+    ++running_;
   }
 }
 
@@ -38,11 +28,17 @@ WorkerTeam::~WorkerTeam() {
     ending_ = true;
   }
   started_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (int i = 0; i < running_; ++i) ::pthread_join(threads_[i], nullptr);
+}
+
+void* WorkerTeam::start(void* member) {
+  const Member& m = *static_cast<const Member*>(member);
+  m.team->serve(m.t);
+  return nullptr;
 }
 
 void WorkerTeam::runShares(const void* context, Share share) {
-  if (threads_.empty()) {
+  if (running_ == 0) {
     share(context, 0);
     return;
   }
@@ -50,7 +46,7 @@ void WorkerTeam::runShares(const void* context, Share share) {
     const std::lock_guard lock(mutex_);
     context_ = context;
     share_ = share;
-    busy_ = static_cast<int>(threads_.size());
+    busy_ = running_;
     ++runs_;
   }
   started_.notify_all();

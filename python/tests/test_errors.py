@@ -108,3 +108,47 @@ def test_memory_exhaustion_raises_memory_error():
     # Bad settings are told before the copy is attempted.
     assert lines[2] == "ValueError: orvidan.trace: rd must be finite and not negative, got -1.0"
     assert lines[3] == "after: True"
+
+
+# A thread that cannot be started just as memory runs out (the library of
+# tests/faults, preloaded, makes it so): the trace goes on with the threads it
+# has, and the memory it then cannot have is a MemoryError, also in a Python
+# thread whose thread-local data the C library has yet to give, never the end
+# of the interpreter.
+THREAD_START_SCRIPT = textwrap.dedent("""
+    import ctypes
+    import threading
+    import numpy as np
+    import orvidan
+
+    faults = ctypes.CDLL(None)
+    x = np.random.default_rng(1).random(100_000)
+    y = np.random.default_rng(2).random(100_000)
+
+    def trace():
+        faults.orvidan_fault_arm()
+        try:
+            orvidan.trace(x, y, 0.001, threads=4)
+            print("traced")
+        except MemoryError as error:
+            print("MemoryError:", error)
+        faults.orvidan_fault_disarm()
+
+    thread = threading.Thread(target=trace)
+    thread.start()
+    thread.join()
+    print("after:", orvidan.trace(x, y, 0.001, threads=4).records > 0)
+""")
+
+
+def test_a_thread_that_cannot_start_as_memory_runs_out_raises_memory_error():
+    faults = os.environ.get("ORVIDAN_THREAD_START_FAULTS")
+    if not faults:
+        pytest.skip("the fault library of tests/faults is not built")
+    env = dict(os.environ, LD_PRELOAD=faults, OPENBLAS_NUM_THREADS="1")
+    run = subprocess.run([sys.executable, "-c", THREAD_START_SCRIPT], env=env,
+                         capture_output=True, text=True)
+    assert (run.returncode, run.stderr) == (0, "")
+    assert run.stdout.splitlines() == [
+        "MemoryError: orvidan.trace: not enough memory for the index of the field",
+        "after: True"]
