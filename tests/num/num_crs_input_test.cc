@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@ namespace orvidan::num {
 namespace {
 
 using orvidan::testing::encodePoints;
+using orvidan::testing::folderState;
 using orvidan::testing::namesIn;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
@@ -32,26 +32,6 @@ const std::string kError = "orvidan-num: Chyba: ";
 const std::string kWkt =
     "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,"
     "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
-
-// What a folder holds: each regular file's bytes, each link's target, and
-// "fifo" for a named pipe (never read).
-std::map<std::string, std::string> folderState(const std::string& folder) {
-  std::map<std::string, std::string> state;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    const auto status = std::filesystem::symlink_status(entry.path());
-    if (std::filesystem::is_symlink(status)) {
-      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-    } else if (std::filesystem::is_fifo(status)) {
-      state[name] = "fifo";
-    } else if (std::filesystem::is_regular_file(status)) {
-      state[name] = readFile(entry.path().string());
-    } else {
-      state[name] = "folder";
-    }
-  }
-  return state;
-}
 
 // The project's runs, each stopped after a while: a read that blocks would
 // otherwise hold the test for ever.

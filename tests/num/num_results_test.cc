@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@ namespace {
 
 using orvidan::testing::encodePoints;
 using orvidan::testing::fileExists;
+using orvidan::testing::folderState;
 using orvidan::testing::namesIn;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
@@ -32,23 +32,6 @@ using orvidan::testing::runProgram;
 using orvidan::testing::writeFile;
 
 const std::string kError = "orvidan-num: Chyba: ";
-
-// Every regular file of a folder with its bytes, and each link's target.
-std::map<std::string, std::string> folderState(const std::string& folder) {
-  std::map<std::string, std::string> state;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string name = std::filesystem::relative(entry.path(), folder).string();
-    const auto status = std::filesystem::symlink_status(entry.path());
-    if (std::filesystem::is_symlink(status)) {
-      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-    } else if (std::filesystem::is_regular_file(status)) {
-      state[name] = readFile(entry.path().string());
-    } else {
-      state[name] = "folder";
-    }
-  }
-  return state;
-}
 
 // The words that run orvidan-num with `args` under a file-size limit of 50
 // or 100 KiB (the shell's blocks), past which a write fails.

@@ -176,6 +176,24 @@ std::set<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
+std::map<std::string, std::string> folderState(const std::string& folder) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    const auto status = std::filesystem::symlink_status(entry.path());
+    if (std::filesystem::is_symlink(status)) {
+      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (std::filesystem::is_fifo(status)) {
+      state[name] = "fifo";
+    } else if (std::filesystem::is_regular_file(status)) {
+      state[name] = readFile(entry.path().string());
+    } else {
+      state[name] = "folder";
+    }
+  }
+  return state;
+}
+
 bool fileExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;

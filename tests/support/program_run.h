@@ -2,6 +2,7 @@
 // files it reads and writes.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,5 +58,10 @@ bool fileExists(const std::string& path);
 
 // The names of the entries of `folder`, without the folder.
 std::set<std::string> namesIn(const std::string& folder);
+
+// What `folder` holds, its folders' contents included, by names relative to
+// it: each regular file's bytes, each link's target as "-> TARGET", "fifo"
+// for a named pipe (never read) and "folder" for a folder.
+std::map<std::string, std::string> folderState(const std::string& folder);
 
 }  // namespace orvidan::testing

@@ -80,11 +80,7 @@ int runExport(const CommandLine& line) {
   const bool pointFile = sourceFormat.id == FormatId::pointFile;
   CommandFiles files;
   addSourceFiles(sourceFormat, numPath, files);
-  // --crs @FILE and --crs-of read a file too.
-  files.input(line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr);
-  if (line.crsOf != nullptr && std::strcmp(line.crsOf, "-") != 0) {
-    files.input(sidecarPath(line.crsOf));
-  }
+  addCrsFiles(line.crs, line.crsOf, files);
   addTargetFiles(targetFormat, target, files);
   if (!files.check()) return 1;
   if (kind != FormatId::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {

@@ -10,15 +10,15 @@
 #include "crs_text.h"
 #include "file_steps.h"
 #include "format_table.h"
-#include "pointfile_format.h"
 #include "held_bytes.h"
 #include "messages.h"
+#include "pointfile_format.h"
 #include "record_writer.h"
 #include "same_file.h"
-#include "table_target.h"
 #include "shown_text.h"
 #include "sidecar.h"
 #include "stored_crs.h"
+#include "table_target.h"
 
 namespace orvidan::num {
 namespace {
@@ -44,11 +44,7 @@ int runImport(const CommandLine& line) {
   const Format& format = importSourceFormat(sourcePath, options);
   CommandFiles files;
   addSourceFiles(format, sourcePath, files);
-  // --crs @FILE and --crs-of read a file too.
-  files.input(line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr);
-  if (line.crsOf != nullptr && std::strcmp(line.crsOf, "-") != 0) {
-    files.input(sidecarPath(line.crsOf));
-  }
+  addCrsFiles(line.crs, line.crsOf, files);
   addTargetFiles(kPointFileFormat, numPath, files);
   if (!files.check()) return 1;
   if (format.id != FormatId::text && (line.xColumn.given() || line.yColumn.given())) {

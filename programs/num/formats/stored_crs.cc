@@ -1,5 +1,7 @@
 #include "stored_crs.h"
 
+#include <cstring>
+
 #include "crs_text.h"
 #include "gis_format.h"
 #include "messages.h"
@@ -22,6 +24,11 @@ bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, boo
   reportError("soubor '%s' nema souradnicovy system (chybi '%s')",
               shownName(crsOfFile, "standardni vstup"), sidecarPath(crsOfFile).c_str());
   return false;
+}
+
+void addCrsFiles(const char* crsText, const char* crsOfFile, CommandFiles& files) {
+  if (crsText != nullptr && crsText[0] == '@') files.input(crsText + 1);
+  if (crsOfFile != nullptr && std::strcmp(crsOfFile, "-") != 0) files.input(sidecarPath(crsOfFile));
 }
 
 bool expandStoredCrs(std::string& crs, bool chosen, const char* sourceName) {

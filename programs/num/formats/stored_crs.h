@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "same_file.h"
+
 namespace orvidan::num {
 
 // Reads the argument of --crs: "EPSG:n" (any letter case; kept as "EPSG:n"),
@@ -20,6 +22,10 @@ bool readCrsArgument(const char* argument, std::string& crs);
 // whether one was given. False after reporting a failure, or a point file of
 // --crs-of without a system.
 bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen);
+
+// Adds to `files` as inputs the files that --crs (`crsText`, "@FILE") and
+// --crs-of (the sidecar of `crsOfFile`) read; either may be null.
+void addCrsFiles(const char* crsText, const char* crsOfFile, CommandFiles& files);
 
 // Expands the system `crs` given as "EPSG:n" into WKT where the build has
 // GDAL (expandCrs of gis_format.h), for a sidecar or a LAS or GIS target;

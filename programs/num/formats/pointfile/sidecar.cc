@@ -29,9 +29,8 @@ bool readCrsFile(const char* path, LinkRule rule, bool missingIsNone, std::strin
   switch (readBoundedFile(path, rule, kLongestCrsText, bytes, size, errorNumber)) {
     case BoundedStatus::ok: break;
     case BoundedStatus::missing:
-      if (missingIsNone) return true;
-      reportError("nelze otevrit soubor '%s' (%s)", name, describeSystemError(errorNumber));
-      return false;
+      return missingIsNone ||
+             reportInputFailure(path, InputStatus::cannotOpen, errorNumber, 0, 0);
     case BoundedStatus::notRegular:
       reportError("soubor '%s' se souradnicovym systemem neni obycejny soubor", name);
       return false;
@@ -44,14 +43,11 @@ bool readCrsFile(const char* path, LinkRule rule, bool missingIsNone, std::strin
                   static_cast<long long>(kLongestCrsText));
       return false;
     case BoundedStatus::cannotOpen:
-      reportError("nelze otevrit soubor '%s' (%s)", name, describeSystemError(errorNumber));
-      return false;
+      return reportInputFailure(path, InputStatus::cannotOpen, errorNumber, 0, 0);
     case BoundedStatus::cannotRead:
-      reportError("nelze cist soubor '%s' (%s)", name, describeSystemError(errorNumber));
-      return false;
+      return reportInputFailure(path, InputStatus::cannotRead, errorNumber, 0, 0);
     case BoundedStatus::noMemory:
-      reportError("nedostatek pameti pro soubor '%s'", name);
-      return false;
+      return reportInputFailure(path, InputStatus::noMemory, errorNumber, 0, 0);
   }
   if (parseCrsText(bytes, crs)) return true;
   if (rule != LinkRule::followAny) {
