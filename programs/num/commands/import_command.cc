@@ -16,6 +16,7 @@
 #include "record_writer.h"
 #include "same_file.h"
 #include "shown_text.h"
+#include "signal_cleanup.h"
 #include "sidecar.h"
 #include "stored_crs.h"
 #include "table_target.h"
@@ -77,11 +78,14 @@ int runImport(const CommandLine& line) {
   }
 
   // The point file and its sidecar are both prepared before either is put
-  // in place.
+  // in place, and a signal meanwhile waits until both are.
   SidecarTarget sidecar;
-  if (!prepareOutput(numPath, written, output) || !sidecar.prepare(numPath, crs, output) ||
-      !placeOutput(numPath, output) || !sidecar.place()) {
+  if (!prepareOutput(numPath, written, output) || !sidecar.prepare(numPath, crs, output)) {
     return 1;
+  }
+  {
+    const CleanupSignalsBlocked blocked;
+    if (!placeOutput(numPath, output) || !sidecar.place()) return 1;
   }
   const auto count = static_cast<long long>(writer.count());
   reportNote("%s %lld %s ze souboru '%s', %s do '%s'",

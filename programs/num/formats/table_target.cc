@@ -5,6 +5,7 @@
 #include "file_steps.h"
 #include "format_table.h"
 #include "messages.h"
+#include "signal_cleanup.h"
 #include "sidecar.h"
 #include "stored_crs.h"
 
@@ -116,6 +117,8 @@ bool commitTargets(std::initializer_list<TableTarget*> targets) {
   for (TableTarget* target : targets) {
     if (target != nullptr && !target->prepare()) return false;
   }
+  // A signal while the targets are put in place waits until all are.
+  const CleanupSignalsBlocked blocked;
   for (TableTarget* target : targets) {
     if (target != nullptr && !target->place()) return false;
   }

@@ -72,9 +72,9 @@ class TableTarget {
   bool written_ = false;
 };
 
-// Prepares every target of `targets` (null ones skipped), then places each.
-// False after reporting; a failure in preparing leaves every target as it
-// was.
+// Prepares every target of `targets` (null ones skipped), then places each,
+// SIGINT, SIGTERM and SIGHUP waiting meanwhile. False after reporting; a
+// failure in preparing leaves every target as it was.
 bool commitTargets(std::initializer_list<TableTarget*> targets);
 
 }  // namespace orvidan::num

@@ -84,6 +84,8 @@ bool OutputFolder::create(const char* path, int& errorNumber) {
 
 bool OutputFolder::place(std::span<const std::string> stale, int& errorNumber) {
   errorNumber = 0;
+  // Either every file is moved or, on a signal, none: the signal waits.
+  CleanupSignalsBlocked blocked;
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
@@ -113,7 +115,6 @@ bool OutputFolder::place(std::span<const std::string> stale, int& errorNumber) {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (std::find(names.begin(), names.end(), name) == names.end()) ::unlink(path.c_str());
   }
-  CleanupSignalsBlocked blocked;
   ::rmdir(folder_.c_str());
   releaseCleanup(cleanupSlot_);
   cleanupSlot_ = -1;

@@ -43,8 +43,9 @@ class OutputFolder {
   // Moves every file of the folder beside the target, the target last, and
   // removes the folder; then each of `stale`, the names of companions beside
   // target() that an older result may have left (such as "data/field.prj"),
-  // is removed when the folder had no file of that name. Returns false, with
-  // the errno, when a move fails.
+  // is removed when the folder had no file of that name. SIGINT, SIGTERM and
+  // SIGHUP wait until it returns. Returns false, with the errno, when a move
+  // fails.
   bool place(std::span<const std::string> stale, int& errorNumber);
 
  private:
