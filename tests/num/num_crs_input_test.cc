@@ -34,10 +34,14 @@ const std::string kWkt =
     "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
 
 // The project's runs, each stopped after a while: a read that blocks would
-// otherwise hold the test for ever.
+// otherwise hold the test for ever. Under memcheck, which the stopping would
+// leave out, a run is not stopped.
 class CrsInput : public NumRunTest {
  protected:
   ProgramResult runBounded(const std::vector<std::string>& args, const std::string& folder) {
+    if (orvidan::testing::runsUnderMemcheck(ORVIDAN_NUM_PROGRAM)) {
+      return runProgram(ORVIDAN_NUM_PROGRAM, args, folder);
+    }
     std::vector<std::string> words = {"20", ORVIDAN_NUM_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
     return runProgram("/usr/bin/timeout", words, folder);
