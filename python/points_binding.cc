@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -250,11 +251,14 @@ void writePoints(const Points& points, const py::object& path, const py::object&
     num::TableTarget target;
     return target.open(name.c_str()) &&
            target.write(points.table, quiet, "zapis", chains ? &starts : nullptr) &&
-           target.commit();
+           num::commitTargets({&target});
   });
 }
 
 TracedPoints tracePoints(Points& points, double rd, double cyd, bool wholeField, int threads) {
+  // The thread's block for exceptions, had before the trace takes any
+  // memory, as orvidan.trace has it (orvidan_module.cc).
+  (void)std::current_exception();
   checkTraceSettings(rd, cyd);
   if (threads < 0) {
     throw py::value_error("orvidan.trace_points: threads must be 0 or more, got " +

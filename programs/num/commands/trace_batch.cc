@@ -119,7 +119,7 @@ bool traceInto(const char* source, const char* target, const CommandLine& line,
   if (!traceTable(table, request, keep, quiet, traced) ||
       !result.write(traced.centroids, quiet, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr) ||
-      !result.commit()) {
+      !commitTargets({&result})) {
     return false;
   }
   outcome.figures[kPoints] = traced.summary.points;
