@@ -118,11 +118,9 @@ TEST_F(NumImport, SwappedNamesLeaveTheTextAlone) {
   writeFile(scratch.file("notes.txt"), "my notes\n");
   const ProgramResult result = run({"import", "points.num", "notes.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind(kProgram + "Chyba: soubor 'points.num', radek 1: ocekavana dve "
-                                        "cisla X a Y, nalezeno >",
-                             0),
-            0u)
-      << result.err;
+  EXPECT_EQ(result.err, kProgram + "Chyba: cil prikazu import je bodovy soubor, jmeno "
+                                   "'notes.txt' ale patri formatu text; do jinych formatu "
+                                   "zapisuje prikaz export\n");
   EXPECT_EQ(readFile(scratch.file("notes.txt")), "my notes\n");
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"notes.txt", "points.num"}));
 }
@@ -138,23 +136,24 @@ TEST_F(NumImport, ARefusedFirstLineIsReportedAtOnce) {
                                    "volbami --x a --y\n");
 }
 
-TEST_F(NumImport, ALasFileInAPipeIsRefused) {
+// A pipe that starts as LAS goes to the LAS reader, which reads it once.
+TEST_F(NumImport, ALasFileInAPipeGoesToTheLasReader) {
   const ProgramResult result =
       runWithInput({"import", "-", "out.num"}, std::string("LASF\0\0\0\0", 8));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, kProgram + "Chyba: 'standardni vstup' je soubor LAS v roure; LAS lze "
-                                   "cist jen z obycejneho souboru\n");
+  EXPECT_EQ(result.err, kProgram + "Chyba: soubor 'standardni vstup' je zkraceny: konci uvnitr "
+                                   "hlavicky LAS\n");
   EXPECT_FALSE(fileExists(scratch.file("out.num")));
 }
 
 // The reader is chosen by the source's first bytes or name, not by the text
 // reader's verdict; its own messages belong to the LAS and GIS readers.
 TEST_F(NumImport, LasAndGisSourcesGoToTheirReaders) {
-  writeFile(scratch.file("scan.txt"), std::string("LASF", 4) + std::string(400, '\0'));
+  writeFile(scratch.file("scan.dat"), std::string("LASF", 4) + std::string(400, '\0'));
   writeFile(scratch.file("field.gpkg"), "x y\n1 2\n");
   writeFile(scratch.file("layers.txt"), "x y\n1 2\n");
   const std::vector<std::vector<std::string>> runs = {
-      {"import", "scan.txt", "out.num"},
+      {"import", "scan.dat", "out.num"},
       {"import", "field.gpkg", "out.num"},
       {"import", "layers.txt", "out.num", "--layer", "points"}};
   for (const auto& args : runs) {
@@ -163,10 +162,10 @@ TEST_F(NumImport, LasAndGisSourcesGoToTheirReaders) {
     EXPECT_EQ(result.err.find("ocekavana dve cisla"), std::string::npos) << result.err;
     EXPECT_FALSE(fileExists(scratch.file("out.num"))) << args[1];
   }
-  const ProgramResult columns = run({"import", "scan.txt", "out.num", "--x", "1"});
+  const ProgramResult columns = run({"import", "scan.dat", "out.num", "--x", "1"});
   EXPECT_EQ(columns.status, 1);
   EXPECT_EQ(columns.err,
-            kProgram + "Chyba: volby --x a --y plati jen pro text, 'scan.txt' je soubor LAS\n");
+            kProgram + "Chyba: volby --x a --y plati jen pro text, 'scan.dat' je soubor LAS\n");
 }
 
 TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
@@ -237,8 +236,8 @@ TEST_F(NumImport, CoordinateSystemsThatCannotBeHadFailTheRun) {
       {{"export", "field.num", "out.gpkg", "--crs-of", "field.num"},
        "soubor 'field.num' nema souradnicovy system (chybi 'field.num.prj')"},
       {{"export", "field.num", "out.txt", "--crs", "EPSG:4326"},
-       "text souradnicovy system nenese; volby --crs a --crs-of plati jen pro export do LAS a "
-       "GIS"},
+       "text souradnicovy system nenese; volby --crs a --crs-of plati jen pro export do LAS, "
+       "GIS a bodoveho souboru"},
       {{"export", "field.num", "out.txt", "--scale", "0.01"},
        "volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)"},
   };

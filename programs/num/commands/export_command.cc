@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "point_file_read.h"
 #include "point_stream.h"
 #include "points_text.h"
+#include "progress.h"
 #include "same_file.h"
 #include "sidecar.h"
 #include "stored_crs.h"
@@ -71,32 +74,44 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
   return true;
 }
 
+// True for a target named *.csv: comma-separated with a header, as trace
+// writes it.
+bool isCsvTarget(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length > 4 && ::strcasecmp(path + length - 4, ".csv") == 0;
+}
+
 int runExport(const CommandLine& line) {
   const char* numPath = line.files[0];
   const char* target = line.fileCount > 1 ? line.files[1] : "-";
   // --crs @FILE reads a file too.
   const char* crsFile = line.crs != nullptr && line.crs[0] == '@' ? line.crs + 1 : nullptr;
   if (!outputsAreNoInputs({target}, {numPath, crsFile})) return 1;
-  const FormatId kind = exportTargetFormat(target).id;
-  const bool pointFile = pointsSourceFormat(numPath).id == FormatId::pointFile;
+  const FormatId kind = targetFormat(target).id;
+  const ReadOptions options = line.readOptions();
+  const Format* source = sourceFormat(numPath, options);
+  if (source == nullptr) return 1;
+  const bool pointFile = source->id == FormatId::pointFile;
   if (kind != FormatId::las && (line.lasMinorVersion != 0 || line.lasScale > 0.0)) {
     reportError("volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)");
     return 1;
   }
+  const bool csv = kind == FormatId::text && isCsvTarget(target);
   if (kind == FormatId::text) {
     if (line.crs != nullptr || line.crsOf != nullptr) {
       reportError("text souradnicovy system nenese; volby --crs a --crs-of plati jen pro "
-                  "export do LAS a GIS");
+                  "export do LAS, GIS a bodoveho souboru");
       return 1;
     }
+  }
+  if (kind == FormatId::text && !csv) {
     WholeInput raw;
     PointList points;
     if (pointFile) {
       if (!loadPointFile(numPath, true, raw, points)) return 1;
     } else {
       PointTable table;
-      if (!readSourceTable(numPath, ReadOptions{}, table) ||
-          !pointsOfTable(table, numPath, points)) {
+      if (!readSourceTable(numPath, options, table) || !pointsOfTable(table, numPath, points)) {
         return 1;
       }
     }
@@ -113,19 +128,28 @@ int runExport(const CommandLine& line) {
     if (!loadTable(numPath, crs, table)) return 1;
   } else {
     // Any other source as the trace reads it, its attributes and system kept.
-    if (!readSourceTable(numPath, ReadOptions{}, table)) return 1;
+    if (!readSourceTable(numPath, options, table)) return 1;
     if (crsChosen) table.info.crsWkt = crs;
   }
   if (kind == FormatId::las) return exportLas(line, target, table) ? 0 : 1;
-  if (!writeGis(target, table)) return 1;
+  if (kind == FormatId::gis) {
+    if (!writeGis(target, table)) return 1;
+  } else {
+    // A point file (its system in a sidecar) or CSV, as trace writes them.
+    TableTarget result;
+    if (!result.open(target) || !result.write(table, commandProgress(), "zapis") ||
+        !result.commit()) {
+      return 1;
+    }
+  }
   const auto count = static_cast<long long>(table.xs.size());
   reportNote("%s %lld %s do '%s'", countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
              countForm(count, kPointWords), target);
   return 0;
 }
 
-constexpr OptionId kOptions[] = {OptionId::crs, OptionId::crsOf, OptionId::lasVersion,
-                                 OptionId::scale};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::layer,      OptionId::crs,
+                                 OptionId::crsOf,  OptionId::lasVersion, OptionId::scale};
 
 }  // namespace
 
@@ -136,8 +160,9 @@ extern const CommandSpec kExportCommand{
     .options = kOptions,
     .help = "  export ZDROJ [CIL]     zapise body zdroje do cile: *.las jako LAS,\n"
             "                         *.gpkg, *.shp, *.geojson, *.fgb jako vrstvu bodu GIS,\n"
-            "                         jinak jako text, jeden bod na radek (bez cile na\n"
-            "                         standardni vystup); bodovy soubor nese jen X a Y\n",
+            "                         *.num jako bodovy soubor, *.csv s hlavickou a carkami\n"
+            "                         jako trace, jinak jako text, jeden bod na radek (bez\n"
+            "                         cile na standardni vystup); bodovy soubor nese jen X a Y\n",
     .check = nullptr,
     .run = runExport,
 };

@@ -20,8 +20,11 @@ void printHelp() {
       stdout);
   for (const CommandSpec* command : commandTable()) std::fputs(command->help, stdout);
   std::fputs(
-      "ZDROJ prikazu export, info, plot a trace je bodovy soubor, LAS, GIS nebo text\n"
-      "(*.txt, *.csv, *.tsv, *.xyz), jako u importu.\n"
+      "ZDROJ kazdeho prikazu je bodovy soubor (*.num), text (*.txt, *.csv, *.tsv,\n"
+      "*.xyz), LAS (*.las) nebo GIS (*.gpkg, *.shp, *.geojson, *.fgb, *.kml...):\n"
+      "podle volby --format, jinak podle pripony, jinak podle prvnich bytu (i z\n"
+      "roury): LAS, GIS, text, a bodovy soubor, je-li to \"-\", roura nebo soubor\n"
+      "o velikosti nasobku 16 bytu; co nelze urcit, se odmitne.\n"
       "\n"
       "Volby:\n",
       stdout);

@@ -62,9 +62,12 @@ void printGatherRadii(const GatherRadii& radii) {
 
 int runInfo(const CommandLine& line) {
   const char* path = line.files[0];
+  const ReadOptions options = line.readOptions();
+  const Format* format = sourceFormat(path, options);
+  if (format == nullptr) return 1;
   // A point file is measured as its bytes stand; any other source as the
   // trace reads it, into `table`.
-  const bool pointFile = pointsSourceFormat(path).id == FormatId::pointFile;
+  const bool pointFile = format->id == FormatId::pointFile;
   WholeInput raw;
   PointList points;
   PointTable table;
@@ -73,7 +76,7 @@ int runInfo(const CommandLine& line) {
     if (!loadPointFile(path, false, raw, points)) return 1;
     if (!readSidecar(path, crs)) return 1;
   } else {
-    if (!readSourceTable(path, ReadOptions{}, table) || !pointsOfTable(table, path, points)) {
+    if (!readSourceTable(path, options, table) || !pointsOfTable(table, path, points)) {
       return 1;
     }
     crs = table.info.crsWkt;
@@ -143,7 +146,8 @@ bool checkOptions(const CommandLine& line) {
   return true;
 }
 
-constexpr OptionId kOptions[] = {OptionId::rd, OptionId::cyd, OptionId::wholeField};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::layer, OptionId::rd, OptionId::cyd,
+                                 OptionId::wholeField};
 
 }  // namespace
 

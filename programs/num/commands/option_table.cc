@@ -4,12 +4,15 @@ namespace orvidan::num {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
+    {OptionId::format, {"--format", nullptr}, true, "import",
+     "      --format F         format zdroje: num, text, las nebo gis; jinak podle\n"
+     "                         pripony, pak podle obsahu (viz orvidan-num(1))\n"},
     {OptionId::x, {"--x", nullptr}, true, "import",
      "      --x SLOUPEC        text: sloupec X, jmeno v hlavicce nebo cislo od 1\n"},
     {OptionId::y, {"--y", nullptr}, true, "import",
      "      --y SLOUPEC        text: sloupec Y, jmeno v hlavicce nebo cislo od 1\n"},
     {OptionId::layer, {"--layer", nullptr}, true, "import",
-     "      --layer JMENO      import, trace: vrstva zdroje GIS s vice vrstvami\n"},
+     "      --layer JMENO      vrstva zdroje GIS s vice vrstvami bodu\n"},
     {OptionId::crs, {"--crs", nullptr}, true, "import",
      "      --crs SYSTEM       import, export: souradnicovy system, EPSG:cislo, WKT\n"
      "                         nebo @SOUBOR s nim; ma prednost pred systemem zdroje\n"},

@@ -31,12 +31,13 @@ void warnAboutPictureName(const char* picture) {
 
 // The points of a picture's file: a point file as its records stand (its
 // bytes in `raw`), any other source as the trace reads it.
-bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
-  if (pointsSourceFormat(path).id == FormatId::pointFile) {
-    return loadPointFile(path, true, raw, points);
-  }
+bool loadPlotted(const char* path, const ReadOptions& options, WholeInput& raw,
+                 PointList& points) {
+  const Format* format = sourceFormat(path, options);
+  if (format == nullptr) return false;
+  if (format->id == FormatId::pointFile) return loadPointFile(path, true, raw, points);
   PointTable table;
-  return readSourceTable(path, ReadOptions{}, table) && pointsOfTable(table, path, points);
+  return readSourceTable(path, options, table) && pointsOfTable(table, path, points);
 }
 
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
@@ -44,7 +45,7 @@ bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
 int plotTraced(const CommandLine& line) {
   const TraceRequest& settings = line.tracing;
   PointTable table;
-  if (!readSourceTable(line.files[0], ReadOptions{}, table)) return 1;
+  if (!readSourceTable(line.files[0], line.readOptions(), table)) return 1;
   PointList field;
   const auto points = static_cast<std::int64_t>(table.xs.size());
   if (!field.slots.allocate(points)) {
@@ -122,10 +123,12 @@ int runPlot(const CommandLine& line) {
   }
   WholeInput inputRaw;
   PointList input;
-  if (!loadPlotted(line.files[0], inputRaw, input)) return 1;
+  if (!loadPlotted(line.files[0], line.readOptions(), inputRaw, input)) return 1;
   WholeInput traceRaw;
   PointList trace;
-  if (line.fileCount > 1 && !loadPlotted(line.files[1], traceRaw, trace)) return 1;
+  if (line.fileCount > 1 && !loadPlotted(line.files[1], line.readOptions(), traceRaw, trace)) {
+    return 1;
+  }
   const PlotFrame frame = framePlot(input, trace, !line.stretch);
   OutputFile output;
   if (!openOutput(line.picture, output)) return 1;
@@ -152,8 +155,9 @@ bool checkOptions(const CommandLine& line) {
   return usageError();
 }
 
-constexpr OptionId kOptions[] = {OptionId::output, OptionId::stretch, OptionId::rd,
-                                 OptionId::cyd,    OptionId::wholeField, OptionId::window};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::layer,      OptionId::output,
+                                 OptionId::stretch, OptionId::rd,        OptionId::cyd,
+                                 OptionId::wholeField, OptionId::window};
 
 }  // namespace
 

@@ -39,7 +39,7 @@ int runTrace(const CommandLine& line) {
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
   keep.consumeCoordinates = untracedPath == nullptr;
-  keep.restarts = traceTargetFormat(targetPath).id == FormatId::gis;
+  keep.restarts = targetFormat(targetPath).id == FormatId::gis;
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
   if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
@@ -62,7 +62,7 @@ bool checkOptions(const CommandLine& line) {
   return usageError();
 }
 
-constexpr OptionId kOptions[] = {OptionId::x,  OptionId::y,        OptionId::layer,
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::x, OptionId::y, OptionId::layer,
                                  OptionId::rd, OptionId::cyd,      OptionId::untraced,
                                  OptionId::wholeField};
 

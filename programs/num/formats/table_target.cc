@@ -14,7 +14,9 @@
 namespace orvidan::num {
 
 bool readSourceTable(const char* path, const ReadOptions& options, PointTable& table) {
-  const Format& format = traceSourceFormat(path, options);
+  const Format* found = sourceFormat(path, options);
+  if (found == nullptr) return false;
+  const Format& format = *found;
   if (format.id != FormatId::text && (options.x.given() || options.y.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' neni text",
                 shownName(path, "standardni vstup"));
@@ -44,7 +46,7 @@ bool pointsOfTable(const PointTable& table, const char* path, PointList& points)
 }
 
 bool TableTarget::open(const char* path) {
-  format_ = &traceTargetFormat(path);
+  format_ = &targetFormat(path);
   write_.path = path;
   if (format_->available != nullptr && !format_->available(path)) return false;
   if (format_->writeFile != nullptr) return true;

@@ -16,7 +16,7 @@
 
 namespace orvidan::num {
 
-// Reads every point of the source `path` (its format by traceSourceFormat)
+// Reads every point of the source `path` (its format by sourceFormat)
 // with its attributes and its coordinate system into `table`; a system given
 // as "EPSG:n" becomes WKT where the build has GDAL (expandStoredCrs of
 // stored_crs.h), as import stores it. --x and --y are refused for a source
@@ -28,7 +28,7 @@ bool readSourceTable(const char* path, const ReadOptions& options, PointTable& t
 bool pointsOfTable(const PointTable& table, const char* path, PointList& points);
 
 // One result of a command: a table written to `path` in the format its name
-// stands for (traceTargetFormat). A point file gets X and Y alone, a text
+// stands for (targetFormat). A point file gets X and Y alone, a text
 // every column (X, Y, then the attributes) under a header line, LAS and GIS
 // what their writers keep. The bytes go to a temporary file that commit()
 // puts in place (a GIS file is written whole by commit()), so a command with

@@ -33,6 +33,7 @@ const Format kLasFormat{
     .id = FormatId::las,
     .name = "las",
     .extensions = kExtensions,
+    .readExtensions = {},
     .prefixes = {},
     .recognises = looksLikeLas,
     .read = readSource,

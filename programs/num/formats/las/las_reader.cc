@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "count_words.h"
+#include "file_steps.h"
+#include "input_file.h"
 #include "las_format.h"
 #include "heap_array.h"
 #include "las_header.h"
@@ -438,26 +440,21 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
 }  // namespace las
 
 bool readLas(const char* path, PointConsumer& consumer) {
-  const SystemCalls& sys = systemCalls();
-  const bool standardInput = std::strcmp(path, "-") == 0;
   const char* shown = shownName(path, "standardni vstup");
-  FileDescriptor file;
-  if (!standardInput) {
-    file = FileDescriptor(sys.open(path, O_RDONLY | O_CLOEXEC, 0));
-    if (!file.isOpen()) {
-      reportError("nelze otevrit soubor '%s' (%s)", shown, describeSystemError(errno));
-      return false;
-    }
+  InputFile input;
+  int errorNumber = 0;
+  const InputStatus status = input.open(path, errorNumber);
+  if (status != InputStatus::ok) return reportInputFailure(path, status, errorNumber, -1, 0);
+  if (input.isStream()) {
+    las::LasSource source(input);
+    return las::readLasSource(source, shown, consumer);
   }
-  const int fd = standardInput ? STDIN_FILENO : file.get();
-  struct stat status {};
+  // A regular file is positioned freely, from its start.
+  const int fd = input.descriptor();
+  struct stat file {};
   std::int64_t size = -1;
-  if (sys.fstat(fd, &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      reportError("'%s' je adresar, ne soubor", shown);
-      return false;
-    }
-    if (S_ISREG(status.st_mode) && sys.lseek(fd, 0, SEEK_SET) == 0) size = status.st_size;
+  if (systemCalls().fstat(fd, &file) == 0 && systemCalls().lseek(fd, 0, SEEK_SET) == 0) {
+    size = file.st_size;
   }
   las::LasSource source(fd, size);
   return las::readLasSource(source, shown, consumer);

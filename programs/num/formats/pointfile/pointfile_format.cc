@@ -31,6 +31,7 @@ const Format kPointFileFormat{
     .id = FormatId::pointFile,
     .name = "num",
     .extensions = kExtensions,
+    .readExtensions = {},
     .prefixes = {},
     .recognises = nullptr,
     .read = readSource,

@@ -93,9 +93,7 @@ void reportOutcome(const char* name, const TextColumns& columns, const TextOutco
 
 }  // namespace
 
-bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer,
-              bool (*refusesStream)(const char* name, const unsigned char* bytes,
-                                    std::int64_t size)) {
+bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer) {
   const char* name = shownName(path, "standardni vstup");
   InputFile input;
   int errorNumber = 0;
@@ -115,10 +113,6 @@ bool readText(const char* path, const TextColumns& columns, PointConsumer& consu
       return reportInputFailure(path, status, errorNumber, input.size(), input.bytesRead());
     }
     if (got == 0) break;
-    if (refusesStream != nullptr && input.isStream() && input.bytesRead() == got &&
-        refusesStream(name, reinterpret_cast<const unsigned char*>(block.data()), got)) {
-      return false;
-    }
     going = parser.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
   if (going && parser.finish() && parser.outcome().points == 0 && input.bytesRead() > 0) {
