@@ -92,7 +92,13 @@ class LayerWriter {
 
   bool write(GDALDataset& dataset, const GisFormat& format) {
     OGRSpatialReference& crs = crs_;
-    if (!table_.info.crsWkt.empty()) {
+    // A GeoPackage layer without a system would be read as one of "undefined
+    // geographic" coordinates; the field's are planar, so it gets GDAL's
+    // undefined Cartesian system (srs_id -1). Other formats say nothing.
+    hasCrs_ = !table_.info.crsWkt.empty() || std::strcmp(format.driver, "GPKG") == 0;
+    if (table_.info.crsWkt.empty() && hasCrs_) {
+      crs.SetLocalCS(kUndefinedCartesian);
+    } else if (!table_.info.crsWkt.empty()) {
       if (!spatialReferenceOf(table_.info.crsWkt, crs)) {
         reportError("soubor '%s': souradnicovy system nelze pouzit: %s", path_,
                     messages_.lastError());
@@ -124,8 +130,7 @@ class LayerWriter {
     if (std::strcmp(format.driver, "FlatGeobuf") == 0 && !table_.xs.empty()) {
       options.SetNameValue("SPATIAL_INDEX", "NO");
     }
-    OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(),
-                                          table_.info.crsWkt.empty() ? nullptr : &crs,
+    OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(), hasCrs_ ? &crs : nullptr,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
     if (layer == nullptr) return failed("vrstvu nelze vytvorit");
     for (std::size_t a : fields_) {
@@ -207,11 +212,11 @@ class LayerWriter {
 
   // Writes each chain of centroids, records [restarts[c], restarts[c + 1]),
   // as one LineString feature of a second layer NAME_chains with the field
-  // "chain"; a chain of one centroid is a line from it to itself.
+  // "chain". A chain of one centroid is no line: it is left out (the
+  // centroid is in the points layer with its chain number).
   bool writeChains(GDALDataset& dataset, std::span<const std::int64_t> restarts) {
     OGRLayer* layer = dataset.CreateLayer((layerNameOf(path_) + "_chains").c_str(),
-                                          table_.info.crsWkt.empty() ? nullptr : &crs_,
-                                          wkbLineString, nullptr);
+                                          hasCrs_ ? &crs_ : nullptr, wkbLineString, nullptr);
     if (layer == nullptr) return failed("vrstvu retezcu nelze vytvorit");
     OGRFieldDefn field("chain", OFTInteger64);
     if (layer->CreateField(&field) != OGRERR_NONE) return failed("pole 'chain' nelze vytvorit");
@@ -220,12 +225,12 @@ class LayerWriter {
     for (std::size_t c = 0; c < restarts.size(); ++c) {
       const std::int64_t first = restarts[c];
       const std::int64_t last = c + 1 < restarts.size() ? restarts[c + 1] : records;
+      if (last - first < 2) continue;
       OGRFeature feature(layer->GetLayerDefn());
       auto* line = new OGRLineString();
       for (std::int64_t r = first; r < last; ++r) {
         line->addPoint(table_.xs[static_cast<std::size_t>(r)], table_.ys[static_cast<std::size_t>(r)]);
       }
-      if (last - first == 1) line->addPoint(line->getX(0), line->getY(0));
       feature.SetGeometryDirectly(line);
       feature.SetField(0, static_cast<GIntBig>(c));
       if (layer->CreateFeature(&feature) != OGRERR_NONE) {
@@ -247,6 +252,7 @@ class LayerWriter {
   const PointTable& table_;
   GdalMessages& messages_;
   OGRSpatialReference crs_;          // the table's system, once write() has read it
+  bool hasCrs_ = false;              // the layers get crs_
   int z_ = -1;                       // the attribute of the heights, or -1
   std::vector<std::size_t> fields_;  // the attributes written as fields
   std::vector<bool> integral_;       // for each field: written as an integer
