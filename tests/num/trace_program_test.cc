@@ -120,8 +120,10 @@ TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   EXPECT_EQ(piped.out.substr(0, 21), "x y count chain\n0.25 ");
 }
 
-TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
+TEST_F(TraceProgram, CentroidsCarryTheMeansOfMeasuresAndTheCommonestCodes) {
   // A value left empty is no value: the mean is over the points that have one.
+  // Heights and intensity are measures; a column of whole numbers (id) is a
+  // code, carried as the value most points share, ties to the smallest.
   writeFile(scratch.file("survey.csv"),
             "id,x,y,z,intensity\n1,0,0,10,5\n2,0.5,0,12,\n3,10,0,20,7\n4,10.5,0.5,22,9\n"
             "5,10.2,40,1,1\n");
@@ -130,9 +132,59 @@ TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(scratch.file("traced.csv")),
             "x,y,count,chain,z,id,intensity\n"
-            "0.25,0,2,0,11,1.5,5\n"
-            "10.25,0.25,2,1,21,3.5,8\n");
+            "0.25,0,2,0,11,1,5\n"
+            "10.25,0.25,2,1,21,3,8\n");
   EXPECT_EQ(readFile(scratch.file("left.csv")), "x,y,z,id,intensity\n10.2,40,1,5,1\n");
+}
+
+// The columns of `csv` named `names`, one row of them a line.
+std::vector<std::vector<std::string>> columnsOf(const std::string& csv,
+                                                const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(csv);
+  std::vector<std::string> header;
+  std::vector<std::size_t> wanted;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (header.empty()) {
+      header = fields;
+      for (const std::string& name : names) {
+        wanted.push_back(static_cast<std::size_t>(
+            std::find(header.begin(), header.end(), name) - header.begin()));
+      }
+      continue;
+    }
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const std::size_t w : wanted) row.push_back(w < fields.size() ? fields[w] : "?");
+  }
+  return rows;
+}
+
+// LAS classes and return numbers are codes: a centroid carries the value most
+// of its points share (ties to the smallest), never a mean such as 4.67; the
+// measures (height, intensity) stay means. A GIS target holds them as
+// integer fields.
+TEST_F(TraceProgram, CodesAreCarriedAsTheCommonestValueNeverAsAMean) {
+  writeFile(scratch.file("f.csv"),
+            "x,y,z,intensity,classification,return_number\n0,0,1,10,2,1\n0.1,0,2,20,6,2\n"
+            "0.2,0,3,30,6,2\n10,0,4,40,6,3\n10.1,0,5,50,2,1\n");
+  ASSERT_EQ(run({"export", "f.csv", "f.las"}).status, 0);
+  for (const char* source : {"f.las", "f.csv"}) {
+    const ProgramResult traced = run({"trace", source, "t.csv", "--rd", "0.5"});
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(columnsOf(readFile(scratch.file("t.csv")),
+                        {"count", "z", "intensity", "classification", "return_number"}),
+              (std::vector<std::vector<std::string>>{{"3", "2", "20", "6", "2"},
+                                                     {"2", "4.5", "45", "2", "1"}}))
+        << source;
+  }
+  if (!ORVIDAN_HAVE_GDAL) return;
+  ASSERT_EQ(run({"trace", "f.las", "t.gpkg", "--rd", "0.5"}).status, 0);
+  const ProgramResult fields = runProgram("ogrinfo", {"-ro", "-so", "t.gpkg", "t"}, scratch.path());
+  EXPECT_NE(fields.out.find("\nclassification: Integer ("), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("\nintensity: Real ("), std::string::npos) << fields.out;
 }
 
 TEST_F(TraceProgram, ColumnsAreChosenAsImportChoosesThem) {
@@ -211,26 +263,34 @@ TEST_F(TraceProgram, LasTargetsKeepTheAttributes) {
   const auto centroids = wordsOf(readFile(scratch.file("traced.txt")));
   const auto back = wordsOf(readFile(scratch.file("back.txt")));
   ASSERT_EQ(back.size(), centroids.size());
-  EXPECT_EQ(back[0], (std::vector<std::string>{"x", "y", "count", "chain", "z", "intensity",
-                                               "return_number", "classification", "gps_time",
-                                               "mean_count", "mean_chain"}));
+  EXPECT_EQ(back[0],
+            (std::vector<std::string>{"x", "y", "count", "chain", "z", "intensity",
+                                      "return_number", "classification", "gps_time",
+                                      "number_of_returns", "scan_direction", "edge_of_flight_line",
+                                      "synthetic", "key_point", "withheld", "overlap",
+                                      "scanner_channel", "user_data", "point_source_id",
+                                      "mean_count", "mean_chain"}));
   // The sweep at rd 0 takes the points in its own order: the values are
   // compared as sorted lists.
   std::vector<std::vector<std::string>> written, read;
   for (std::size_t i = 1; i < back.size(); ++i) {
-    ASSERT_EQ(back[i].size(), 11u) << i;
+    ASSERT_EQ(back[i].size(), 21u) << i;
     written.push_back({centroids[i][2], centroids[i][3]});  // count, chain
-    read.push_back({back[i][9], back[i][10]});
+    read.push_back({back[i][19], back[i][20]});
   }
   const auto untraced = wordsOf(readFile(scratch.file("left.txt")));
   const auto leftBack = wordsOf(readFile(scratch.file("leftback.txt")));
   ASSERT_EQ(leftBack.size(), untraced.size());
   ASSERT_GT(untraced.size(), 1u);
   for (std::size_t i = 1; i < untraced.size(); ++i) {
-    ASSERT_EQ(leftBack[i].size(), 9u) << i;
-    // intensity, return_number, classification and gps_time, whole in the source
+    ASSERT_EQ(leftBack[i].size(), 19u) << i;
+    // intensity, return_number, classification, gps_time and the other codes
+    // and flags, whole in the source; the source's format 1 has no overlap
+    // and scanner channel (columns 15 and 16 read back from LAS 1.4)
     written.emplace_back(untraced[i].begin() + 3, untraced[i].end());
-    read.emplace_back(leftBack[i].begin() + 5, leftBack[i].end());
+    std::vector<std::string> values(leftBack[i].begin() + 5, leftBack[i].begin() + 15);
+    values.insert(values.end(), leftBack[i].begin() + 17, leftBack[i].end());
+    read.push_back(values);
   }
   std::sort(written.begin(), written.end());
   std::sort(read.begin(), read.end());

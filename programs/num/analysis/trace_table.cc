@@ -36,28 +36,107 @@ class TableSink final : public orvidan::CentroidSink {
   Progress& progress_;
 };
 
-// The mean of each attribute of `source` over the points of each record.
-void addMeans(const PointTable& source, const std::vector<std::int64_t>& labels,
-              PointTable& centroids) {
+// True when every value of `column` that is present is a whole number.
+bool allWhole(const std::vector<double>& column) {
+  return std::all_of(column.begin(), column.end(), [](double v) {
+    return std::isnan(v) || (std::isfinite(v) && std::trunc(v) == v);
+  });
+}
+
+// The points of each record, in file order: the points of record r are
+// points[first[r] .. first[r + 1]).
+struct RecordPoints {
+  std::vector<std::int64_t> first;
+  std::vector<std::int64_t> points;
+};
+
+RecordPoints pointsByRecord(const std::vector<std::int64_t>& labels, std::size_t records) {
+  RecordPoints grouped;
+  grouped.first.assign(records + 1, 0);
+  for (const std::int64_t label : labels) {
+    if (label >= 0) ++grouped.first[static_cast<std::size_t>(label) + 1];
+  }
+  for (std::size_t r = 0; r < records; ++r) grouped.first[r + 1] += grouped.first[r];
+  grouped.points.resize(static_cast<std::size_t>(grouped.first[records]));
+  std::vector<std::int64_t> next(grouped.first.begin(), grouped.first.end() - 1);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i] < 0) continue;
+    grouped.points[static_cast<std::size_t>(next[static_cast<std::size_t>(labels[i])]++)] =
+        static_cast<std::int64_t>(i);
+  }
+  return grouped;
+}
+
+// The mean of `column` over the points of each record.
+void addMeans(const std::vector<double>& column, const std::vector<std::int64_t>& labels,
+              std::size_t records, std::vector<double>& means) {
+  std::vector<long double> sums(records, 0.0L);
+  std::vector<std::int64_t> counts(records, 0);
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    const std::int64_t label = labels[i];
+    if (label < 0 || std::isnan(column[i])) continue;
+    sums[static_cast<std::size_t>(label)] += column[i];
+    ++counts[static_cast<std::size_t>(label)];
+  }
+  means.reserve(records);
+  for (std::size_t r = 0; r < records; ++r) {
+    means.push_back(counts[r] > 0 ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
+                                  : std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+// The value of `column` that most points of each record share, ties to the
+// smallest; NaN where none has a value.
+void addModes(const std::vector<double>& column, const RecordPoints& grouped,
+              std::vector<double>& modes) {
+  const std::size_t records = grouped.first.size() - 1;
+  modes.reserve(records);
+  std::vector<double> values;
+  for (std::size_t r = 0; r < records; ++r) {
+    values.clear();
+    for (std::int64_t k = grouped.first[r]; k < grouped.first[r + 1]; ++k) {
+      const double value = column[static_cast<std::size_t>(grouped.points[static_cast<std::size_t>(k)])];
+      if (!std::isnan(value)) values.push_back(value);
+    }
+    std::sort(values.begin(), values.end());
+    double mode = std::numeric_limits<double>::quiet_NaN();
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < values.size();) {
+      std::size_t end = start + 1;
+      while (end < values.size() && values[end] == values[start]) ++end;
+      if (end - start > longest) {
+        longest = end - start;
+        mode = values[start];
+      }
+      start = end;
+    }
+    modes.push_back(mode);
+  }
+}
+
+// What each record carries of each attribute of `source`: the mean of a
+// measure, the most shared value of a code.
+void addCarried(const PointTable& source, const std::vector<std::int64_t>& labels,
+                PointTable& centroids) {
   const std::size_t records = centroids.xs.size();
-  std::vector<long double> sums;
-  std::vector<std::int64_t> counts;
-  for (const std::vector<double>& column : source.values) {
-    sums.assign(records, 0.0L);
-    counts.assign(records, 0);
-    for (std::size_t i = 0; i < column.size(); ++i) {
-      const std::int64_t label = labels[i];
-      if (label < 0 || std::isnan(column[i])) continue;
-      sums[static_cast<std::size_t>(label)] += column[i];
-      ++counts[static_cast<std::size_t>(label)];
+  RecordPoints grouped;
+  bool groupedYet = false;
+  for (std::size_t a = 0; a < source.values.size(); ++a) {
+    const std::vector<double>& column = source.values[a];
+    const AttributeKind kind = kindOf(source.info, a);
+    const bool code =
+        kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
+    std::vector<double>& carried = centroids.values.emplace_back();
+    centroids.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
+    if (!code) {
+      addMeans(column, labels, records, carried);
+      continue;
     }
-    std::vector<double>& means = centroids.values.emplace_back();
-    means.reserve(records);
-    for (std::size_t r = 0; r < records; ++r) {
-      means.push_back(counts[r] > 0
-                          ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
-                          : std::numeric_limits<double>::quiet_NaN());
+    if (!groupedYet) {
+      grouped = pointsByRecord(labels, records);
+      groupedYet = true;
     }
+    addModes(column, grouped, carried);
   }
 }
 
@@ -76,6 +155,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   centroids.info.crsWkt = source.info.crsWkt;
   if (keep.attributes) {
     centroids.info.attributes = {"count", "chain"};
+    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
     centroids.values.assign(2, {});
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
@@ -120,7 +200,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
       const bool taken = name == "count" || name == "chain";
       centroids.info.attributes.push_back(taken ? "mean_" + name : name);
     }
-    addMeans(source, result.summary.labels, centroids);
+    addCarried(source, result.summary.labels, centroids);
   }
   return true;
 }

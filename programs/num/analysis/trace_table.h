@@ -1,13 +1,16 @@
 // Tracing a table of points with the library, the way orvidan traces a point
 // file, and carrying what the program cannot: for each centroid the number of
-// points it absorbed, its chain and the mean of every attribute of those
-// points, and the points left untraced with their attributes.
+// points it absorbed, its chain and every attribute of those points, and the
+// points left untraced with their attributes.
 //
 // The centroids' X and Y are the library's, bit for bit the records orvidan
-// writes for the same points and request. A mean is the sum, in long double
-// and in file order, of the attribute over the absorbed points that have a
-// value (NaN is no value), divided by their number in long double and then
-// rounded to double; NaN when none has one.
+// writes for the same points and request. An attribute is carried by its
+// kind (point_stream.h): a measure as the mean, the sum, in long double and
+// in file order, of the attribute over the absorbed points that have a value
+// (NaN is no value), divided by their number in long double and then
+// rounded to double; a code as the value most of those points share, ties
+// to the smallest; NaN when none has one. A text's column is a code when
+// every value it holds is a whole number.
 //
 // The caller owns the source table, which must stay alive and unchanged
 // during traceTable (but for consumeCoordinates); the result owns its own
@@ -26,10 +29,10 @@ namespace orvidan::num {
 
 struct TracedTable {
   orvidan::TraceSummary summary;  // with labels and restarts when asked
-  // The centroids in record order; attributes "count", "chain", then the
-  // mean of each attribute of the source, under its name (a source's own
-  // "count" and "chain" as "mean_count" and "mean_chain"). The coordinate
-  // system is the source's.
+  // The centroids in record order; attributes "count", "chain" (codes), then
+  // what each carries of each attribute of the source, under its name (a
+  // source's own "count" and "chain" as "mean_count" and "mean_chain"), of
+  // the kind it was carried as. The coordinate system is the source's.
   PointTable centroids;
 };
 

@@ -1,5 +1,6 @@
 // trace SOURCE TARGET --rd R [--cyd C] [--untraced FILE] [--whole-field]:
-// orvidan's trace of any source, with counts, chains and mean attributes.
+// orvidan's trace of any source, with counts, chains and the attributes
+// carried by kind (means of measures, commonest values of codes).
 #include <cstring>
 
 #include "command_table.h"
@@ -74,7 +75,8 @@ extern const CommandSpec kTraceCommand{
     .mostFiles = 2,
     .options = kOptions,
     .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
-            "                         a prumery atributu do .num, textu, LAS nebo GIS\n",
+            "                         a atributy (velicina prumerem, kod nejcastejsi\n"
+            "                         hodnotou) do .num, textu, LAS nebo GIS\n",
     .check = checkOptions,
     .run = runTrace,
 };

@@ -12,11 +12,14 @@
 // and a whole-number offset adds no rounding of its own.
 //
 // The attributes: those named as the standard fields, "intensity",
-// "return_number", "classification" and "gps_time", go into them; a value
-// is rounded to the nearest whole number (half to even) and held to the
-// field's range (intensity 0-65535, return number 0-15 in 1.4 and 0-7 in
-// 1.2, its number of returns the same but at least 1, classification 0-255
-// in 1.4 and 0-31 in 1.2), NaN giving 0; GPS time is written as it is. Every
+// "return_number", "classification", "gps_time" and the codes and flags of
+// kCodeFields (number_of_returns, scan_direction, ... point_source_id) that
+// the written format has, go into them; a value is rounded to the nearest
+// whole number (half to even) and held to the field's range (intensity
+// 0-65535, return number 0-15 in 1.4 and 0-7 in 1.2, without an attribute
+// its number of returns the same but at least 1, classification 0-255 in
+// 1.4 and 0-31 in 1.2, a flag 0-1, a code its bits' range), NaN giving 0;
+// GPS time is written as it is. Every
 // other attribute but "z" (count, chain, mean_...) follows the record as an
 // extra double (data type 10) described in the Extra Bytes record
 // ("LASF_Spec" 4), its name cut to 32 bytes, NaN its "no data" value. LAS 1.2
@@ -33,6 +36,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -71,15 +75,30 @@ struct AttributePlaces {
   int returnNumber = -1;
   int classification = -1;
   int gpsTime = -1;
+  int codes[std::size(kCodeFields)];  // the attribute of each of kCodeFields, or -1
   std::vector<std::size_t> extra;
 };
 
-AttributePlaces placesOf(const std::vector<std::string>& names) {
+// The attribute named as code field `c`, or -1.
+int codeNamed(const std::vector<std::string>& names, std::size_t c) {
+  const auto found = std::find(names.begin(), names.end(), kCodeFields[c].name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+AttributePlaces placesOf(const std::vector<std::string>& names, int format) {
   AttributePlaces places;
+  for (std::size_t c = 0; c < std::size(kCodeFields); ++c) {
+    // A field the written format has no place for travels as extra bytes.
+    places.codes[c] = placeIn(kCodeFields[c], format).at >= 0 ? codeNamed(names, c) : -1;
+  }
   for (std::size_t a = 0; a < names.size(); ++a) {
     const std::string& name = names[a];
     const int at = static_cast<int>(a);
     if (name == "z") continue;
+    if (std::find(std::begin(places.codes), std::end(places.codes), at) !=
+        std::end(places.codes)) {
+      continue;
+    }
     if (name == "intensity") {
       places.intensity = at;
     } else if (name == "return_number") {
@@ -381,6 +400,12 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
       if (places.gpsTime >= 0) {
         storeF64(record + (v14 ? kGpsTime : kLegacyGpsTime), valueOf(places.gpsTime, point));
       }
+      for (std::size_t c = 0; c < std::size(kCodeFields); ++c) {
+        if (places.codes[c] < 0) continue;
+        const BitField& field = placeIn(kCodeFields[c], format);
+        storeBits(record, field,
+                  fieldValue(valueOf(places.codes[c], point), 0, (1u << field.bits) - 1));
+      }
       for (std::size_t e = 0; e < places.extra.size(); ++e) {
         storeF64(record + standardLength + 8 * static_cast<std::int64_t>(e),
                  table.values[places.extra[e]][static_cast<std::size_t>(point)]);
@@ -434,7 +459,8 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
     return false;
   }
   const bool v14 = options.minorVersion == 4;
-  const AttributePlaces places = placesOf(table.info.attributes);
+  const AttributePlaces places =
+      placesOf(table.info.attributes, v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12);
   // A record length and a record's data length are 16-bit.
   const std::size_t mostExtra =
       std::min((65535 - static_cast<std::size_t>(kRecordSizes[kWrittenPointsFormat12])) / 8,

@@ -292,6 +292,13 @@ bool TextParser::takeColumns(int x, int y, std::string_view raw, std::int64_t of
 bool TextParser::begin(std::vector<std::string> attributes) {
   SourceInfo info;
   info.attributes = std::move(attributes);
+  // A text declares no types: a column of whole numbers is taken for codes,
+  // but for the measures named as LAS names them (heights, intensity, time).
+  for (const std::string& name : info.attributes) {
+    const bool measure = axisOfName(name) == Axis::z || sameName(name, "intensity") ||
+                         sameName(name, "gps_time");
+    info.kinds.push_back(measure ? AttributeKind::measure : AttributeKind::wholeIsCode);
+  }
   values_.assign(info.attributes.size(), std::numeric_limits<double>::quiet_NaN());
   lastColumn_ = std::max({xColumn_, yColumn_, static_cast<int>(attributeOf_.size()) - 1});
   begun_ = true;

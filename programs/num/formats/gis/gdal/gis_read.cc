@@ -148,7 +148,10 @@ class LayerReader {
   bool begin(bool hasZ) {
     SourceInfo info;
     hasZ_ = hasZ;
-    if (hasZ) info.attributes.emplace_back("z");
+    if (hasZ) {
+      info.attributes.emplace_back("z");
+      info.kinds.push_back(AttributeKind::measure);
+    }
     const OGRFeatureDefn& definition = *layer_.GetLayerDefn();
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
       const OGRFieldDefn& field = *definition.GetFieldDefn(i);
@@ -156,6 +159,8 @@ class LayerReader {
       if (fieldType != OFTInteger && fieldType != OFTInteger64 && fieldType != OFTReal) continue;
       if (hasZ && std::strcmp(field.GetNameRef(), "z") == 0) continue;
       info.attributes.emplace_back(field.GetNameRef());
+      // Integer fields hold codes and counts, Real fields measures.
+      info.kinds.push_back(fieldType == OFTReal ? AttributeKind::measure : AttributeKind::code);
       fields_.push_back(i);
     }
     info.crsWkt = crsOf(layer_);

@@ -68,12 +68,15 @@ std::string layerNameOf(const char* path) {
   return name;
 }
 
-// The type of the field of attribute `a`: the centroids' "count" and "chain"
-// are Integer (Integer64 beyond 32 bits) when every value is a whole number
-// or missing; every other attribute is Real.
+// The type of the field of attribute `a`: a code (the centroids' "count"
+// and "chain", a LAS classification, an Integer field read) is Integer
+// (Integer64 beyond 32 bits) when every value is a whole number or missing;
+// every other attribute is Real.
 OGRFieldType fieldTypeOf(const PointTable& table, std::size_t a) {
   const std::string& name = table.info.attributes[a];
-  if (name != "count" && name != "chain") return OFTReal;
+  if (name != "count" && name != "chain" && kindOf(table.info, a) != AttributeKind::code) {
+    return OFTReal;
+  }
   constexpr double kWhole = 9007199254740992.0;  // 2^53: every integer below is exact
   bool narrow = true;
   for (const double value : table.values[a]) {
