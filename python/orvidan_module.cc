@@ -63,8 +63,28 @@ struct TraceResult {
   py::object minX = py::none();
   py::object maxX = py::none();
   std::string end;
+  py::object nonFinite = py::none();
   py::object interval = py::none();
 };
+
+// The first point with a NaN or infinite coordinate (-1 for none) and the
+// greatest finite X of a field.
+struct FieldEdges {
+  std::int64_t firstNonFinite = -1;
+  double greatestFiniteX = -INFINITY;
+};
+
+FieldEdges edgesOf(std::span<const double> xs, std::span<const double> ys) {
+  FieldEdges edges;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+      if (edges.firstNonFinite < 0) edges.firstNonFinite = static_cast<std::int64_t>(i);
+    } else if (xs[i] > edges.greatestFiniteX) {
+      edges.greatestFiniteX = xs[i];
+    }
+  }
+  return edges;
+}
 
 // Collects the centroids as X, Y rows of one block. A lack of memory stops
 // the sweep instead of throwing through the library.
@@ -229,20 +249,32 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   }
 
   orvidan::TraceSummary summary;
+  FieldEdges edges;
   {
     const py::gil_scoped_release unlocked;
     if (copied) {
+      edges = edgesOf(field.xs(), field.ys());
       summary = orvidan::trace(std::move(field), options, sink);
     } else {
       const auto count = static_cast<std::size_t>(inX.shape(0));
-      summary = orvidan::trace({static_cast<const double*>(inX.data()), count},
-                               {static_cast<const double*>(inY.data()), count}, options, sink);
+      const std::span<const double> xsIn{static_cast<const double*>(inX.data()), count};
+      const std::span<const double> ysIn{static_cast<const double*>(inY.data()), count};
+      edges = edgesOf(xsIn, ysIn);
+      summary = orvidan::trace(xsIn, ysIn, options, sink);
     }
   }
   if (sink.outOfMemory) raiseMemoryError("the centroids");
   raiseFor(summary.status, options.rd, options.cyd);
 
   TraceResult result;
+  // A sweep that ended on its own short of the greatest finite X was stopped
+  // by a point it cannot gather: the result names it.
+  const bool ended = summary.end == orvidan::SweepEnd::passedRightmost ||
+                     summary.end == orvidan::SweepEnd::ungatherable;
+  const bool fellShort = sink.rows.empty() ||
+                      static_cast<long double>(sink.rows[sink.rows.size() - 2]) + options.rd <
+                          static_cast<long double>(edges.greatestFiniteX);
+  const bool stoppedByNonFinite = edges.firstNonFinite >= 0 && ended && fellShort;
   const auto rows = static_cast<py::ssize_t>(sink.rows.size() / 2);
   result.centroids = arrayOwning(std::move(sink.rows), {rows, 2});
   if (labels) {
@@ -262,7 +294,8 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
     result.minX = py::float_(summary.minX);
     result.maxX = py::float_(summary.maxX);
   }
-  result.end = endName(summary.end);
+  result.end = endName(stoppedByNonFinite ? orvidan::SweepEnd::ungatherable : summary.end);
+  if (stoppedByNonFinite) result.nonFinite = py::int_(edges.firstNonFinite);
   if (summary.intervalLeft) {
     result.interval = py::make_tuple(summary.intervalFrom, summary.intervalTo);
   }
@@ -275,7 +308,8 @@ std::string describeResult(const TraceResult& r) {
          ", islets=" + std::to_string(r.islets) + ", chains=" + std::to_string(r.chains) +
          ", min_x=" + py::repr(r.minX).cast<std::string>() +
          ", max_x=" + py::repr(r.maxX).cast<std::string>() + ", end='" + r.end +
-         "', interval=" + py::repr(r.interval).cast<std::string>() + ")";
+         "', non_finite=" + py::repr(r.nonFinite).cast<std::string>() +
+         ", interval=" + py::repr(r.interval).cast<std::string>() + ")";
 }
 
 }  // namespace
@@ -306,7 +340,12 @@ PYBIND11_MODULE(orvidan, m) {
       .def_readonly("max_x", &TraceResult::maxX, "the field's greatest X (None for no point)")
       .def_readonly("end", &TraceResult::end,
                     "why the sweep ended: 'passed_rightmost', 'no_active_point', "
-                    "'ungatherable' (an infinite or NaN coordinate), or 'not_run' (no point)")
+                    "'ungatherable' (an infinite or NaN coordinate stopped it short of the "
+                    "greatest finite X: see non_finite), or 'not_run' (no point)")
+      .def_readonly("non_finite", &TraceResult::nonFinite,
+                    "the index of the first point with a NaN or infinite coordinate when such "
+                    "points stopped the sweep short of the field's greatest finite X (remove "
+                    "them, or trace the whole field), else None")
       .def_readonly("interval", &TraceResult::interval,
                     "(from, to) when the sweep ended before the interval of X it never reached, "
                     "else None")

@@ -313,7 +313,10 @@ TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
             encodePoints({{2, 10}, {-1, 3}, {7, -4}, {0.5, 0}, {0, 1}, {0.0 / 0.0, inf}}) + "abc");
   const ProgramResult result = run({"info", "field.num"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  // The NaN point is named: it would stop a trace.
+  EXPECT_EQ(result.err, "orvidan-num: Varovani: bod c. 6 ma souradnici NaN nebo nekonecnou (bodu "
+                        "s takovou souradnici: 1); pruchod orvidan i trace na nem skonci "
+                        "predcasne; odstrante ho, nebo trasujte volbou --whole-field\n");
   EXPECT_EQ(result.out,
             "Soubor: field.num\n"
             "Velikost souboru: 99 bytu\n"

@@ -100,6 +100,35 @@ TEST_F(TraceProgram, SummaryWarnsWhenMostOfTheFieldIsLeftUntraced) {
   EXPECT_TRUE(readFile(scratch.file("whole.num")).substr(0, program.size()) == program);
 }
 
+// One NaN X in the sixth line of a track: the sweep stops short there, and
+// the summary and info name that point instead of blaming the largest X.
+TEST_F(TraceProgram, ANanThatStopsTheSweepIsNamed) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += (i == 5 ? std::string("nan") : std::to_string(i * 0.01)) + " " +
+            std::to_string((i * 37 % 100) * 0.0001) + "\n";
+  }
+  writeFile(scratch.file("track.txt"), text);
+  const ProgramResult traced = run({"trace", "track.txt", "t.num", "--rd", "0.02"});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  const std::string warning = traced.err.substr(traced.err.find("orvidan-num: Varovani"));
+  EXPECT_EQ(warning.substr(0, warning.find(" netrasovano")),
+            "orvidan-num: Varovani: pruchod skoncil predcasne u bodu c. 6 se souradnici NaN nebo "
+            "nekonecnou (bodu s takovou souradnici: 1);")
+      << traced.err;
+  EXPECT_NE(warning.find("odstrante ho, nebo trasujte volbou --whole-field\n"), std::string::npos);
+  const ProgramResult info = run({"info", "track.txt"});
+  EXPECT_EQ(info.err, "orvidan-num: Varovani: bod c. 6 ma souradnici NaN nebo nekonecnou (bodu s "
+                      "takovou souradnici: 1); pruchod orvidan i trace na nem skonci predcasne; "
+                      "odstrante ho, nebo trasujte volbou --whole-field\n");
+  const ProgramResult withRd = run({"info", "track.txt", "--rd", "0.02"});
+  EXPECT_NE(withRd.err.find("pruchod skoncil predcasne u bodu c. 6"), std::string::npos);
+  // The whole field goes past it, and nothing is blamed.
+  const ProgramResult whole = run({"trace", "track.txt", "w.num", "--rd", "0.02", "--whole-field"});
+  EXPECT_EQ(whole.err.find("pruchod skoncil predcasne"), std::string::npos) << whole.err;
+  EXPECT_NE(whole.err.find("netrasovanych bodu: 1 (0.1 %)"), std::string::npos) << whole.err;
+}
+
 TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   // Two pairs and two lone points, each a chain of its own.
   writeFile(scratch.file("field.txt"), "x y\n0 0\n0.5 0\n10 0\n10.5 0.5\n30 5\n3 40\n");

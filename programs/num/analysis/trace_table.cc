@@ -142,6 +142,19 @@ void addCarried(const PointTable& source, const std::vector<std::int64_t>& label
 
 }  // namespace
 
+NonFinitePoints findNonFinite(std::span<const double> xs, std::span<const double> ys) {
+  NonFinitePoints found;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (std::isfinite(xs[i]) && std::isfinite(ys[i])) {
+      found.greatestFiniteX = std::max(found.greatestFiniteX, xs[i]);
+      continue;
+    }
+    if (found.first < 0) found.first = static_cast<std::int64_t>(i);
+    ++found.count;
+  }
+  return found;
+}
+
 bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result) {
   orvidan::TraceOptions options;
@@ -159,6 +172,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
     centroids.values.assign(2, {});
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
+  const NonFinitePoints nonFinite = findNonFinite(source.xs, source.ys);
   TableSink sink(centroids, keep.attributes, points, progress);
   if (keep.consumeCoordinates) {
     // The library's index takes the field's memory: the coordinates go into
@@ -193,6 +207,17 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
       return false;
   }
   centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
+  // A sweep that ended on its own short of the greatest finite X was stopped
+  // by a point it cannot gather.
+  result.nonFinitePoints = nonFinite.count;
+  const orvidan::SweepEnd end = result.summary.end;
+  if (nonFinite.first >= 0 && !request.wholeField &&
+      (end == orvidan::SweepEnd::passedRightmost || end == orvidan::SweepEnd::ungatherable) &&
+      (centroids.xs.empty() ||
+       static_cast<long double>(centroids.xs.back()) + request.rd <
+           static_cast<long double>(nonFinite.greatestFiniteX))) {
+    result.stoppedAt = nonFinite.first;
+  }
   if (keep.attributes) {
     // A source traced before has its own count and chain: their means are
     // named mean_count and mean_chain.

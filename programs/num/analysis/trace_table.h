@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "orvidan/trace.h"
@@ -34,7 +36,21 @@ struct TracedTable {
   // source's own "count" and "chain" as "mean_count" and "mean_chain"), of
   // the kind it was carried as. The coordinate system is the source's.
   PointTable centroids;
+  // The first point (from 0) with a NaN or infinite coordinate when such
+  // points stopped the sweep short of the field's greatest finite X (the
+  // sweep then never came within rd of it); -1 otherwise.
+  std::int64_t stoppedAt = -1;
+  std::int64_t nonFinitePoints = 0;  // points with a NaN or infinite coordinate
 };
+
+// The first point of the field with a NaN or infinite coordinate (-1 for
+// none), how many there are, and the greatest finite X.
+struct NonFinitePoints {
+  std::int64_t first = -1;
+  std::int64_t count = 0;
+  double greatestFiniteX = -std::numeric_limits<double>::infinity();
+};
+NonFinitePoints findNonFinite(std::span<const double> xs, std::span<const double> ys);
 
 // What traceTable keeps beside the centroids' X and Y.
 struct TraceKeeping {

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -118,7 +119,18 @@ int runInfo(const CommandLine& line) {
                 neighbours.percentile90);
   printGatherRadii(radii[0]);
   if (cyd != 1.0) printGatherRadii(radii[1]);
-  if (line.tracing.hasRadius) {
+  if (!line.tracing.hasRadius) {
+    // The field's first point that will stop a trace, said before any.
+    std::int64_t first = -1;
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < points.count; ++i) {
+      const PlanarPoint& point = points.slots[i];
+      if (std::isfinite(point.x) && std::isfinite(point.y)) continue;
+      if (first < 0) first = i;
+      ++count;
+    }
+    warnNonFinite(first, count);
+  } else {
     // The trace in memory, as orvidan would run it (or the whole field).
     if (pointFile) {
       table.begin(SourceInfo{});
@@ -132,7 +144,7 @@ int runInfo(const CommandLine& line) {
     TraceKeeping keep;
     keep.consumeCoordinates = true;
     if (!traceTable(table, line.tracing, keep, progress, traced)) return 1;
-    printTraceFigures(traced.summary, line.tracing);
+    printTraceFigures(traced, line.tracing);
   }
   return 0;
 }

@@ -102,7 +102,7 @@ int plotTraced(const CommandLine& line) {
   OutputFile output;
   if (!openOutput(line.picture, output)) return 1;
   if (!finishOutput(line.picture, writeTracedSvgPlot(picture, frame, output), output)) return 1;
-  reportTraceSummary(traced.summary, settings);
+  reportTraceSummary(traced, settings);
   return 0;
 }
 

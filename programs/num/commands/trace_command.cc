@@ -53,7 +53,7 @@ int runTrace(const CommandLine& line) {
   }
   if (!target.commit()) return 1;
   if (untracedPath != nullptr && !untracedTarget.commit()) return 1;
-  reportTraceSummary(traced.summary, settings);
+  reportTraceSummary(traced, settings);
   return 0;
 }
 
