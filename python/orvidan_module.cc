@@ -364,8 +364,8 @@ The arrays must not change while the call runs (it releases the GIL).
 labels: also return, per point, the record that absorbed it (-1: untraced).
 restarts: also return the record at which every chain begins.
 threads: the threads that build the index and, from four on, sweep the field;
-0, the default, one for every CPU the process may use. The result is the same
-at every count.
+0, the default, one for every CPU the process may use; a larger count is cut to
+that number. The result is the same at every count.
 Returns a TraceResult. Raises TypeError for non-real input, ValueError for bad
 shapes, lengths, rd or cyd, MemoryError when memory runs out.)");
 }

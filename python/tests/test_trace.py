@@ -257,3 +257,28 @@ def test_every_thread_count_gives_the_same_trace():
         assert np.array_equal(result.labels, results[0].labels)
         assert (result.records, result.untraced, result.islets) == (
             results[0].records, results[0].untraced, results[0].islets)
+
+
+def test_threads_beyond_the_cpus_are_cut_to_them():
+    import os
+    import threading
+    xy = clustered_field(7, 200000)
+    cpus = len(os.sched_getaffinity(0))
+    before = len(os.listdir("/proc/self/task"))
+    most = [before]
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            most[0] = max(most[0], len(os.listdir("/proc/self/task")))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        result = orvidan.trace(xy, rd=0.05, threads=10**6)
+    finally:
+        done.set()
+        watcher.join()
+    # The watcher itself is one thread more; the trace adds at most cpus - 1.
+    assert most[0] - before - 1 <= cpus - 1
+    assert result.centroids.tobytes() == orvidan.trace(xy, rd=0.05, threads=1).centroids.tobytes()
