@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SameColumn", "1 2\n", {"--y", "1"}, {},
                  "soubor 'in.txt': X a Y nemohou byt tentyz sloupec 1"},
         TextCase{"BadLineUnderAHeader", "id,x,y\nA,1,2\nB,3\n", {}, {},
-                 "soubor 'in.txt', radek 3: ocekavana dve cisla X a Y, nalezeno >B,3<"},
+                 "soubor 'in.txt', radek 3: chybi sloupec 3 s Y (radek ma jen 2 sloupce), "
+                 "nalezeno >B,3<"},
+        TextCase{"ChosenColumnBeyondTheLine", "1 2 3\n4 5 6\n", {"--y", "9"}, {},
+                 "soubor 'in.txt', radek 1: chybi sloupec 9 s Y, zvoleny volbou --y (radek ma "
+                 "jen 3 sloupce), nalezeno >1 2 3<"},
         TextCase{"ControlBytesOnTheFirstLine", std::string("\x01\x02 \0z\n1 2\n", 9), {}, {},
                  "soubor 'in.txt', radek 1: ocekavana dve cisla X a Y, nalezeno >?? ?z<"},
         TextCase{"OnlyAHeader", "x,y\n", {}, {},
@@ -110,6 +114,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "soubor 'in.txt' neobsahuje zadny bod, jen hlavicku, komentare nebo prazdne "
                  "radky; nic se nezapisuje"}),
     caseName);
+
+// GMT's multi-segment text, as `gmt coast -M` and survey exports write it:
+// the '>' segment headers and '#' comments are skipped and counted; trace
+// and info read it as import does.
+TEST_F(NumImport, GmtSegmentHeadersAreSkippedAndCounted) {
+  writeFile(scratch.file("cz.txt"),
+            "# @VGMT1.0 @GLINESTRING\n> Border Bin # 13694, Level 1\n14.26 51\n14.27 51.01\n"
+            ">\n12.5\t50.5\n  > -Z3\n13 50\n");
+  const ProgramResult result = run({"import", "cz.txt", "cz.num"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, kProgram + "soubor 'cz.txt': preskoceny 3 hlavicky segmentu (radky '>') a "
+                                   "1 komentar (radky '#')\n" +
+                            kProgram + "nacteny 4 body ze souboru 'cz.txt', zapsany do 'cz.num'\n");
+  EXPECT_EQ(readFile(scratch.file("cz.num")),
+            encodePoints({{14.26, 51}, {14.27, 51.01}, {12.5, 50.5}, {13, 50}}));
+  const ProgramResult traced = run({"trace", "cz.txt", "t.num", "--rd", "0.001"});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  EXPECT_EQ(traced.err.rfind(kProgram + "soubor 'cz.txt': preskoceny 3 hlavicky", 0), 0u);
+}
 
 // The point file and the text given in the wrong order: the text must stay.
 TEST_F(NumImport, SwappedNamesLeaveTheTextAlone) {
