@@ -17,7 +17,8 @@ constexpr OptionSpec kOptions[] = {
      "      --crs SYSTEM       import, export: souradnicovy system, EPSG:cislo, WKT\n"
      "                         nebo @SOUBOR s nim; ma prednost pred systemem zdroje\n"},
     {OptionId::crsOf, {"--crs-of", nullptr}, true, "import",
-     "      --crs-of NUM       import, export: system jineho bodoveho souboru NUM\n"},
+     "      --crs-of ZDROJ     import, export: system jineho zdroje (bodoveho souboru\n"
+     "                         z jeho ZDROJ.prj, LAS nebo GIS z nej sameho)\n"},
     {OptionId::lasVersion, {"--las-version", nullptr}, true, "export",
      "      --las-version V    export do LAS: 1.4 (vychozi, format bodu 6) nebo 1.2\n"
      "                         (format bodu 1)\n"},
