@@ -531,3 +531,30 @@ TEST_F(NumProgram, TheLasWalkThroughEndsInAGeoPackageWithTheSystem) {
 
 }  // namespace
 }  // namespace orvidan::num
+
+namespace orvidan::num {
+namespace {
+
+// export to .csv writes what trace writes to .csv: a header and commas, with
+// the source's attributes; .txt stays blank-separated without a header, and
+// .num is a point file.
+TEST_F(NumRunTest, ExportToCsvWritesTheFormTraceWrites) {
+  writeFile(scratch.file("f.num"), encodePoints({{1.5, 2}, {3, -4}}));
+  writeFile(scratch.file("s.txt"), "x y z\n1 2 10.5\n3 4 11\n");
+  const ProgramResult points = run({"export", "f.num", "f.csv"});
+  ASSERT_EQ(points.status, 0) << points.err;
+  EXPECT_EQ(readFile(scratch.file("f.csv")), "x,y\n1.5,2\n3,-4\n");
+  EXPECT_EQ(points.err, "orvidan-num: zapsany 2 body do 'f.csv'\n");
+  ASSERT_EQ(run({"export", "s.txt", "s.csv"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("s.csv")), "x,y,z\n1,2,10.5\n3,4,11\n");
+  ASSERT_EQ(run({"export", "f.num", "f.txt"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("f.txt")), "1.5 2\n3 -4\n");
+  ASSERT_EQ(run({"export", "s.txt", "s.num"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("s.num")), encodePoints({{1, 2}, {3, 4}}));
+  // The CSV reads back to the same points.
+  ASSERT_EQ(run({"import", "f.csv", "back.num"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("back.num")), readFile(scratch.file("f.num")));
+}
+
+}  // namespace
+}  // namespace orvidan::num
