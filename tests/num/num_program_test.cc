@@ -439,15 +439,17 @@ TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
   EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
 }
 
+// A .png name gets a PNG (num_plot_program_test.cc); any other name SVG.
 TEST_F(NumProgram, PlotWarnsWhenThePictureIsNotNamedSvg) {
   writeFile(scratch.file("field.num"), encodePoints({{0, 0}, {1, 1}}));
-  for (const char* name : {"plot.png", "plot", "PLOT.SVG"}) {
+  for (const char* name : {"plot.jpg", "plot", "PLOT.SVG"}) {
     const ProgramResult result = run({"plot", "field.num", "-o", name});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, std::string(name) == "PLOT.SVG"
                               ? ""
                               : "orvidan-num: Varovani: obrazek '" + std::string(name) +
-                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg\n");
+                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg "
+                                    "ani .png\n");
     EXPECT_EQ(readFile(scratch.file(name)).rfind("<?xml", 0), 0u) << name;
   }
 }

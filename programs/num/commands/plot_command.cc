@@ -1,12 +1,15 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "command_table.h"
 #include "file_steps.h"
 #include "format_table.h"
 #include "messages.h"
 #include "plot_frame.h"
+#include "png_render.h"
 #include "point_file_read.h"
 #include "progress.h"
 #include "same_file.h"
@@ -18,15 +21,56 @@
 namespace orvidan::num {
 namespace {
 
-// Warns when the picture's name, not standard output, does not end in .svg:
-// the picture is SVG whatever its name.
-void warnAboutPictureName(const char* picture) {
+// A picture named *.png needs librsvg: without it the name is refused
+// before anything is read. Any other name but .svg and standard output gets
+// SVG with a warning.
+bool checkPictureName(const char* picture) {
+  if (isPngName(picture)) {
+    std::string why;
+    if (pngAvailable(why)) return true;
+    reportError("obrazek '%s' nelze zapsat jako PNG: knihovnu librsvg nelze nacist (%s); "
+                "zvolte jmeno .svg",
+                picture, why.c_str());
+    return false;
+  }
   const std::size_t length = std::strlen(picture);
   if (std::strcmp(picture, "-") == 0 ||
       (length >= 4 && ::strcasecmp(picture + length - 4, ".svg") == 0)) {
-    return;
+    return true;
   }
-  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg", picture);
+  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg ani .png",
+                picture);
+  return true;
+}
+
+// The SVG of a picture in memory, for the PNG renderer.
+class SvgBytes final : public ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+// Writes the picture that `draw` makes into a ByteSink to the file
+// `picture`: as it is, or rendered into PNG for a name *.png.
+template <class Draw>
+bool writePicture(const char* picture, const Draw& draw) {
+  OutputFile output;
+  if (!openOutput(picture, output)) return false;
+  if (!isPngName(picture)) return finishOutput(picture, draw(output), output);
+  SvgBytes svg;
+  if (!draw(svg)) {
+    reportError("nedostatek pameti pro obrazek '%s'", picture);
+    return false;
+  }
+  std::string why;
+  if (!renderPng(svg.text, output, why) && !why.empty()) {
+    reportError("obrazek '%s' nelze vykreslit do PNG: %s", picture, why.c_str());
+    return false;
+  }
+  return finishOutput(picture, output.writeError() == 0, output);
 }
 
 // The points of a picture's file: a point file as its records stand (its
@@ -99,16 +143,17 @@ int plotTraced(const CommandLine& line) {
   picture.defaultCyd = !settings.hasCoefficient;
   picture.wholeField = settings.wholeField;
   picture.untraced = traced.summary.untraced;
-  OutputFile output;
-  if (!openOutput(line.picture, output)) return 1;
-  if (!finishOutput(line.picture, writeTracedSvgPlot(picture, frame, output), output)) return 1;
+  if (!writePicture(line.picture,
+                    [&](ByteSink& sink) { return writeTracedSvgPlot(picture, frame, sink); })) {
+    return 1;
+  }
   reportTraceSummary(traced, settings);
   return 0;
 }
 
 int runPlot(const CommandLine& line) {
   if (!outputsAreNoInputs({line.picture}, {line.files[0], line.files[1]})) return 1;
-  warnAboutPictureName(line.picture);
+  if (!checkPictureName(line.picture)) return 1;
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {
       reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");
@@ -130,9 +175,10 @@ int runPlot(const CommandLine& line) {
     return 1;
   }
   const PlotFrame frame = framePlot(input, trace, !line.stretch);
-  OutputFile output;
-  if (!openOutput(line.picture, output)) return 1;
-  return finishOutput(line.picture, writeSvgPlot(input, trace, frame, output), output) ? 0 : 1;
+  return writePicture(line.picture,
+                      [&](ByteSink& sink) { return writeSvgPlot(input, trace, frame, sink); })
+             ? 0
+             : 1;
 }
 
 // plot needs its picture, and takes the options of a trace only with --rd.
@@ -166,10 +212,10 @@ extern const CommandSpec kPlotCommand{
     .leastFiles = 1,
     .mostFiles = 2,
     .options = kOptions,
-    .help = "  plot VSTUP [STOPA] -o OBRAZEK.svg\n"
+    .help = "  plot VSTUP [STOPA] -o OBRAZEK.svg|.png\n"
             "                         nakresli vstupni pole sedymi body a trasovane pole\n"
             "                         cervenymi body spojenymi v poradi zapisu\n"
-            "  plot ZDROJ --rd R -o OBRAZEK.svg\n"
+            "  plot ZDROJ --rd R -o OBRAZEK.svg|.png\n"
             "                         nakresli, co trasovani udelalo (retezce, netrasovane)\n",
     .check = checkOptions,
     .run = runPlot,
