@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 #include <cstring>
@@ -556,6 +557,41 @@ TEST_F(NumRunTest, ExportToCsvWritesTheFormTraceWrites) {
   // The CSV reads back to the same points.
   ASSERT_EQ(run({"import", "f.csv", "back.num"}).status, 0);
   EXPECT_EQ(readFile(scratch.file("back.num")), readFile(scratch.file("f.num")));
+}
+
+}  // namespace
+}  // namespace orvidan::num
+
+namespace orvidan::num {
+namespace {
+
+// LAS near the top of the double range: a scale whose record * scale
+// overflows is refused naming the scale that holds the field, and the note
+// counts the points whose values really changed.
+TEST_F(NumRunTest, LasScalesThatCannotHoldTheFieldAreRefused) {
+  const double most = std::numeric_limits<double>::max();
+  writeFile(scratch.file("big.num"), encodePoints({{1.5e308, 1.5e308}}));
+  writeFile(scratch.file("max.num"), encodePoints({{most, most}, {-most, -most}}));
+  writeFile(scratch.file("wide.num"), encodePoints({{-1e12, 0}, {1e12, 1}}));
+  const ProgramResult big = run({"export", "big.num", "big.las", "--scale", "1e308"});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_EQ(big.err, "orvidan-num: Chyba: bod c. 1: souradnice X = 1.5e+308 by se vratila jako "
+                     "nekonecno (zaznam * meritko preteka) pri meritku 1e+308; potrebne meritko "
+                     "je nejvyse 1e+307 (--scale)\n");
+  EXPECT_FALSE(fileExists(scratch.file("big.las")));
+  const ProgramResult wide = run({"export", "wide.num", "wide.las", "--scale", "0.001"});
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_EQ(wide.err, "orvidan-num: Chyba: bod c. 1: souradnice X = -1000000000000 se nevejde do "
+                      "32bitoveho cisla LAS pri meritku 0.001; potrebne meritko je aspon 1000 "
+                      "(--scale)\n");
+  const ProgramResult edge = run({"export", "max.num", "max.las", "--scale", "1e300"});
+  ASSERT_EQ(edge.status, 0) << edge.err;
+  EXPECT_EQ(edge.err, "orvidan-num: zapsany 2 body do 'max.las' (LAS 1.4, meritko 1e+300), "
+                      "zaokrouhleny 2 body, nejvic o 4.86e+299\n");
+  // Without --scale the extent chooses one that holds the field.
+  const ProgramResult chosen = run({"export", "wide.num", "chosen.las"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_NE(chosen.err.find("(LAS 1.4, meritko 1000)"), std::string::npos) << chosen.err;
 }
 
 }  // namespace

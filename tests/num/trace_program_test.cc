@@ -129,6 +129,65 @@ TEST_F(TraceProgram, ANanThatStopsTheSweepIsNamed) {
   EXPECT_NE(whole.err.find("netrasovanych bodu: 1 (0.1 %)"), std::string::npos) << whole.err;
 }
 
+// rd in other units than the field's: a warning with the field's median
+// spacing, and for a geographic system that rd is in degrees; a LAS result
+// of lon/lat gets the scale 1e-7, not 0.001 (steps of 70 to 110 m).
+TEST_F(TraceProgram, UnitsThatDoNotFitTheFieldAreSaidAndLasKeepsDegrees) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += std::to_string(12.0 + i * 0.0031) + " " + std::to_string(50.0 + (i % 13) * 0.0007) +
+            "\n";
+  }
+  writeFile(scratch.file("ll.txt"), text);
+  ASSERT_EQ(run({"import", "ll.txt", "ll.num", "--crs", "EPSG:4326"}).status, 0);
+  const ProgramResult metres = run({"trace", "ll.num", "t.num", "--rd", "500"});
+  ASSERT_EQ(metres.status, 0) << metres.err;
+  EXPECT_NE(metres.err.find("orvidan-num: Varovani: z 2000 bodu vznikl jen 1 centroid: rd 500 je "
+                            "mozna v jinych jednotkach nez souradnice pole; median vzdalenosti k "
+                            "nejblizsimu sousedovi v poli je 0.00318; souradnicovy system je "
+                            "zemepisny, rd je tedy ve stupnich\n"),
+            std::string::npos)
+      << metres.err;
+  const ProgramResult info = run({"info", "ll.num", "--rd", "500"});
+  EXPECT_NE(info.err.find("vznikl jen 1 centroid"), std::string::npos) << info.err;
+  const ProgramResult thin = run({"trace", "ll.num", "t.num", "--rd", "0.00001"});
+  EXPECT_NE(thin.err.find("orvidan-num: Varovani: centroid shrnuje v prumeru jen 1.00 bodu: rd "
+                          "1e-05 je mozna"),
+            std::string::npos)
+      << thin.err;
+  const ProgramResult fitting = run({"trace", "ll.num", "t.num", "--rd", "0.01"});
+  EXPECT_EQ(fitting.err.find("Varovani"), std::string::npos) << fitting.err;
+  // The LAS result holds the centroids to within 5e-8 degrees (about 5 mm).
+  ASSERT_EQ(run({"trace", "ll.num", "t.txt", "--rd", "0.01"}).status, 0);
+  const ProgramResult las = run({"trace", "ll.num", "t.las", "--rd", "0.01"});
+  ASSERT_EQ(las.status, 0) << las.err;
+  // Centroids of six-decimal degrees lie on the grid of 1e-7: none rounded.
+  EXPECT_EQ(las.err.find("zaokrouhl"), std::string::npos) << las.err;
+  ASSERT_EQ(run({"trace", "t.las", "back.txt", "--rd", "0"}).status, 0);
+  auto pointsOf = [](const std::string& table) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      double x = 0;
+      double y = 0;
+      words >> x >> y;
+      points.emplace_back(x, y);
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+  };
+  const auto want = pointsOf(readFile(scratch.file("t.txt")));
+  const auto got = pointsOf(readFile(scratch.file("back.txt")));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 5.1e-8);
+    EXPECT_NEAR(got[i].second, want[i].second, 5.1e-8);
+  }
+}
+
 TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   // Two pairs and two lone points, each a chain of its own.
   writeFile(scratch.file("field.txt"), "x y\n0 0\n0.5 0\n10 0\n10.5 0.5\n30 5\n3 40\n");

@@ -77,6 +77,45 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   return true;
 }
 
+bool sampleMedianNeighbourDistance(const PointList& points, double& median) {
+  median = -1;
+  NearestGrid grid;
+  if (!grid.buildTuned(points, 1.0, kNeighbourOccupancy)) return false;
+  const std::int64_t n = grid.size();
+  if (n < 2) return true;
+  const std::int64_t samples = std::min(n, kGatherSamples);
+  HeapArray<double> found;
+  HeapArray<PlanarPoint> left;
+  if (!found.allocate(samples) || !left.allocate(samples)) return false;
+  for (std::int64_t s = 0; s < samples; ++s) {
+    const std::int64_t i = static_cast<std::int64_t>(
+        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
+    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
+  }
+  std::int64_t resolved = 0;
+  std::int64_t leftCount = samples;
+  double side = grid.side();
+  for (;;) {
+    std::int64_t stillLeft = 0;
+    for (std::int64_t s = 0; s < leftCount; ++s) {
+      double distance = 0.0;
+      if (grid.nearestOther(left[s].x, left[s].y, kNeighbourRings, distance)) {
+        found[resolved++] = distance;
+      } else {
+        left[stillLeft++] = left[s];
+      }
+    }
+    leftCount = stillLeft;
+    if (leftCount == 0) break;
+    side *= kWiderCells;
+    if (!grid.buildWithSide(points, 1.0, side)) return false;
+  }
+  double* const middle = found.data() + rankOf(0.5, samples) - 1;
+  std::nth_element(found.data(), middle, found.data() + samples);
+  median = *middle;
+  return true;
+}
+
 bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii) {
   radii = GatherRadii();
   radii.cyd = cyd;

@@ -1,5 +1,6 @@
 #include "trace_report.h"
 
+#include "count_words.h"
 #include "messages.h"
 #include "number_text.h"
 
@@ -50,6 +51,35 @@ void warnUntraced(const TracedTable& traced, const TraceRequest& request) {
                 percent, why);
 }
 
+// The warning that rd may be in other units than the field's coordinates.
+void warnUnits(const TracedTable& traced, const TraceRequest& request) {
+  if (!traced.unitsSuspect) return;
+  const orvidan::TraceSummary& summary = traced.summary;
+  char rd[kNumberTextCapacity + 1] = {};
+  formatNumber(request.rd, rd);
+  char what[160];
+  if (summary.records < kFewCentroids && summary.points > kManyPoints) {
+    const auto records = static_cast<long long>(summary.records);
+    std::snprintf(what, sizeof what, "z %lld bodu %s jen %lld %s",
+                  static_cast<long long>(summary.points),
+                  countForm(records, {"vznikl", "vznikly", "vzniklo"}), records,
+                  countForm(records, {"centroid", "centroidy", "centroidu"}));
+  } else {
+    std::snprintf(what, sizeof what, "centroid shrnuje v prumeru jen %.2f bodu",
+                  static_cast<double>(summary.points - summary.untraced) /
+                      static_cast<double>(summary.records));
+  }
+  char spacing[200] = "";
+  if (traced.spacing >= 0) {
+    std::snprintf(spacing, sizeof spacing, "; median vzdalenosti k nejblizsimu sousedovi %s je %.3g",
+                  traced.spacingOfCentroids ? "mezi centroidy" : "v poli", traced.spacing);
+  }
+  reportWarning("%s: rd %s je mozna v jinych jednotkach nez souradnice pole%s%s", what, rd,
+                spacing,
+                traced.geographic ? "; souradnicovy system je zemepisny, rd je tedy ve stupnich"
+                                  : "");
+}
+
 }  // namespace
 
 void reportTraceSummary(const TracedTable& traced, const TraceRequest& request) {
@@ -64,6 +94,7 @@ void reportTraceSummary(const TracedTable& traced, const TraceRequest& request) 
   reportNote("ostruvku: %lld, retezcu: %lld", static_cast<long long>(summary.islets),
              static_cast<long long>(summary.chains));
   warnUntraced(traced, request);
+  warnUnits(traced, request);
 }
 
 void printTraceFigures(const TracedTable& traced, const TraceRequest& request) {
@@ -84,6 +115,7 @@ void printTraceFigures(const TracedTable& traced, const TraceRequest& request) {
     std::printf("Prumerne bodu na centroid: -\n");
   }
   warnUntraced(traced, request);
+  warnUnits(traced, request);
 }
 
 void warnNonFinite(std::int64_t first, std::int64_t count) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "crs_text.h"
 #include "messages.h"
+#include "nearest_neighbour.h"
+#include "planar_point.h"
 #include "orvidan/point_field.h"
 
 namespace orvidan::num {
@@ -142,6 +145,44 @@ void addCarried(const PointTable& source, const std::vector<std::int64_t>& label
 
 }  // namespace
 
+namespace {
+
+// The sampled median nearest-neighbour distance of the points xs, ys; -1
+// when there are fewer than two or memory fails.
+double medianSpacing(const std::vector<double>& xs, const std::vector<double>& ys) {
+  PointList points;
+  const auto count = static_cast<std::int64_t>(xs.size());
+  if (!points.slots.allocate(count)) return -1;
+  for (std::int64_t i = 0; i < count; ++i) {
+    points.slots[i] = PlanarPoint{xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]};
+  }
+  points.count = count;
+  double median = -1;
+  return sampleMedianNeighbourDistance(points, median) ? median : -1;
+}
+
+// Marks a trace whose gathers suggest rd in other units than the field's,
+// and measures the spacing that says so.
+void checkUnits(const PointTable& source, const TraceRequest& request, TracedTable& result) {
+  const orvidan::TraceSummary& summary = result.summary;
+  const std::int64_t absorbed = summary.points - summary.untraced;
+  const bool thin = summary.records > 0 &&
+                    static_cast<double>(absorbed) < kThinGather * static_cast<double>(summary.records);
+  const bool few = summary.records < kFewCentroids && summary.points > kManyPoints;
+  result.unitsSuspect = (thin || few) && !request.wholeField;
+  if (!result.unitsSuspect) return;
+  unsigned epsg = 0;
+  result.geographic = crsKindOf(source.info.crsWkt, epsg) == CrsKind::geographic;
+  if (!source.xs.empty()) {
+    result.spacing = medianSpacing(source.xs, source.ys);
+  } else if (result.centroids.xs.size() >= 2) {
+    result.spacing = medianSpacing(result.centroids.xs, result.centroids.ys);
+    result.spacingOfCentroids = true;
+  }
+}
+
+}  // namespace
+
 NonFinitePoints findNonFinite(std::span<const double> xs, std::span<const double> ys) {
   NonFinitePoints found;
   for (std::size_t i = 0; i < xs.size(); ++i) {
@@ -174,7 +215,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   const auto points = static_cast<std::int64_t>(source.xs.size());
   const NonFinitePoints nonFinite = findNonFinite(source.xs, source.ys);
   TableSink sink(centroids, keep.attributes, points, progress);
-  if (keep.consumeCoordinates) {
+  if (keep.consumeCoordinates && points > kKeptCoordinates) {
     // The library's index takes the field's memory: the coordinates go into
     // a PointField and the table's own are released before the trace.
     orvidan::PointField field;
@@ -218,6 +259,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
            static_cast<long double>(nonFinite.greatestFiniteX))) {
     result.stoppedAt = nonFinite.first;
   }
+  checkUnits(source, request, result);
   if (keep.attributes) {
     // A source traced before has its own count and chain: their means are
     // named mean_count and mean_chain.

@@ -41,7 +41,22 @@ struct TracedTable {
   // sweep then never came within rd of it); -1 otherwise.
   std::int64_t stoppedAt = -1;
   std::int64_t nonFinitePoints = 0;  // points with a NaN or infinite coordinate
+  // When a gather averages fewer than kThinGather points, or the sweep made
+  // fewer than kFewCentroids centroids from more than kManyPoints points (rd
+  // likely in other units than the field's): the median nearest-neighbour
+  // distance (sampled, nearest_neighbour.h) of the field, or of the centroids
+  // when the field's coordinates were consumed (`spacingOfCentroids`); -1
+  // when not measured. `geographic`: the system's coordinates are degrees.
+  bool unitsSuspect = false;
+  double spacing = -1;
+  bool spacingOfCentroids = false;
+  bool geographic = false;
 };
+
+inline constexpr double kThinGather = 1.2;
+inline constexpr std::int64_t kFewCentroids = 10;
+inline constexpr std::int64_t kManyPoints = 1000;
+inline constexpr std::int64_t kKeptCoordinates = std::int64_t{1} << 20;
 
 // The first point of the field with a NaN or infinite coordinate (-1 for
 // none), how many there are, and the greatest finite X.
@@ -59,7 +74,8 @@ struct TraceKeeping {
   bool restarts = false;    // summary.restarts
   // Moves the source's X and Y into the library's index, which then holds the
   // field in 40 bytes a point instead of 56 beside the table's own 16; the
-  // table's xs and ys are left empty (untracedPoints cannot follow).
+  // table's xs and ys are left empty (untracedPoints cannot follow). Fields
+  // of up to kKeptCoordinates points keep theirs, for the units check.
   bool consumeCoordinates = false;
 };
 

@@ -1,5 +1,6 @@
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "format_table.h"
 #include "gis_format.h"
 #include "las_format.h"
+#include "las_scale.h"
 #include "messages.h"
 #include "number_text.h"
 #include "point_file_read.h"
@@ -52,25 +54,39 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
   table.info.crsWkt = wkt;
   LasWriteOptions options;
   if (line.lasMinorVersion != 0) options.minorVersion = line.lasMinorVersion;
-  if (line.lasScale > 0.0) options.scale = line.lasScale;
+  if (line.lasScale > 0.0) {
+    options.scale = line.lasScale;
+  } else {
+    // Without --scale: the system's unit and the field's spacing choose X
+    // and Y's, heights keep the default.
+    options.zScale = options.scale;
+    if (!chooseLasScale(table, options.scale)) {
+      reportError("nedostatek pameti pro volbu meritka LAS");
+      return false;
+    }
+  }
   OutputFile output;
   if (!openOutput(target, output)) return false;
   std::int64_t rounded = 0;
-  if (!writeLas(table, options, output, rounded)) {
+  double largest = 0;
+  if (!writeLas(table, options, output, rounded, &largest)) {
     // writeLas has reported its own failures; a failed write is reported here.
     if (output.writeError() != 0) finishOutput(target, false, output);
     return false;
   }
   if (!finishOutput(target, true, output)) return false;
   char scale[kNumberTextCapacity + 1] = {};
+  char most[kNumberTextCapacity + 1] = {};
   formatNumber(options.scale, scale);
+  std::snprintf(most, sizeof most, "%.3g", largest);
   const auto count = static_cast<long long>(table.xs.size());
   const auto roundedCount = static_cast<long long>(rounded);
-  reportNote("%s %lld %s do '%s' (LAS 1.%d, meritko %s), %s %lld %s",
+  reportNote("%s %lld %s do '%s' (LAS 1.%d, meritko %s), %s %lld %s%s%s",
              countForm(count, {"zapsan", "zapsany", "zapsano"}), count,
              countForm(count, kPointWords), target, options.minorVersion, scale,
              countForm(roundedCount, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}),
-             roundedCount, countForm(roundedCount, kPointWords));
+             roundedCount, countForm(roundedCount, kPointWords), rounded > 0 ? ", nejvic o " : "",
+             rounded > 0 ? most : "");
   return true;
 }
 

@@ -23,7 +23,8 @@ constexpr OptionSpec kOptions[] = {
      "      --las-version V    export do LAS: 1.4 (vychozi, format bodu 6) nebo 1.2\n"
      "                         (format bodu 1)\n"},
     {OptionId::scale, {"--scale", nullptr}, true, "export",
-     "      --scale S          export do LAS: meritko souradnic (vychozi 0.001)\n"},
+     "      --scale S          export do LAS: meritko souradnic (jinak podle systemu\n"
+     "                         a hustoty pole, 1e-7 ve stupnich, 0.001 v metrech)\n"},
     {OptionId::output, {"-o", "--output"}, true, "plot",
      "  -o, --output SOUBOR    vystupni obrazek prikazu plot\n"},
     {OptionId::stretch, {"--stretch", nullptr}, false, "plot",

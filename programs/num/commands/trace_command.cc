@@ -5,6 +5,7 @@
 
 #include "command_table.h"
 #include "format_table.h"
+#include "las_scale.h"
 #include "messages.h"
 #include "progress.h"
 #include "same_file.h"
@@ -14,6 +15,15 @@
 
 namespace orvidan::num {
 namespace {
+
+// Sets the scale of a LAS target `path` for `table`; false when memory fails.
+bool chooseScale(const char* path, const PointTable& table, TableTarget& target) {
+  if (targetFormat(path).id != FormatId::las) return true;
+  double scale = 0;
+  if (!chooseLasScale(table, scale)) return false;
+  target.setLasScale(scale);
+  return true;
+}
 
 int runTrace(const CommandLine& line) {
   const char* sourcePath = line.files[0];
@@ -44,6 +54,12 @@ int runTrace(const CommandLine& line) {
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
   if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
+  // A LAS result's scale fits its system's unit and its spacing.
+  if (!chooseScale(targetPath, traced.centroids, target) ||
+      (untracedPath != nullptr && !chooseScale(untracedPath, untraced, untracedTarget))) {
+    reportError("nedostatek pameti pro volbu meritka LAS");
+    return 1;
+  }
   if (!target.write(traced.centroids, progress, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr)) {
     return 1;

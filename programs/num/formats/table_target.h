@@ -45,6 +45,9 @@ class TableTarget {
   // until commit() as well.
   bool write(const PointTable& table, Progress& progress, const char* what,
              const std::vector<std::int64_t>* restarts = nullptr);
+  // A LAS target's scale of X and Y (heights keep the default), chosen by
+  // the caller before write().
+  void setLasScale(double scale) { write_.lasScale = scale; }
   // Puts the result in place.
   bool commit();
 

@@ -42,6 +42,7 @@ struct TableWrite {
   const std::vector<std::int64_t>* restarts = nullptr;  // null: no chains
   Progress* progress = nullptr;
   const char* what = nullptr;                          // the step's name on the progress line
+  double lasScale = 0.0;  // a LAS target's scale of X and Y; 0: the writer's default
 };
 
 // The most first bytes of a source that the formats are told by.
