@@ -101,5 +101,37 @@ TEST_F(NumGisOutput, AFieldWithoutASystemIsUndefinedCartesian) {
   }
 }
 
+// The spatial index of a GeoPackage is packed at once: SQLite's own check of
+// the R-tree (rtreecheck, through Python's sqlite3, sharing no code with
+// orvidan-num) finds it sound, a window through it finds exactly the points
+// inside, and GDAL's spatial filter agrees; the chains layer has its own.
+TEST_F(NumGisOutput, TheSpatialIndexIsSoundAndFindsThePoints) {
+  std::vector<orvidan::testing::Point> field;
+  for (int i = 0; i < 30000; ++i) field.emplace_back((i * 7919 % 30000) * 0.01, (i % 173) * 0.37);
+  writeFile(scratch.file("f.num"), encodePoints(field));
+  ASSERT_EQ(run({"export", "f.num", "e.gpkg"}).status, 0);
+  ASSERT_EQ(run({"trace", "f.num", "t.gpkg", "--rd", "0.5", "--cyd", "1"}).status, 0);
+  const std::string script =
+      "import sqlite3, sys\n"
+      "for path, table in (('e.gpkg', 'e'), ('t.gpkg', 't'), ('t.gpkg', 't_chains')):\n"
+      "    c = sqlite3.connect(path)\n"
+      "    rtree = 'rtree_%s_geom' % table\n"
+      "    print(table, c.execute(\"select rtreecheck('%s')\" % rtree).fetchone()[0],\n"
+      "          c.execute('select count(*) from %s' % rtree).fetchone()[0] ==\n"
+      "          c.execute('select count(*) from \"%s\"' % table).fetchone()[0])\n"
+      "c = sqlite3.connect('e.gpkg')\n"
+      "print(c.execute('select count(*) from rtree_e_geom where minx >= 10 and maxx <= 20 '\n"
+      "                'and miny >= 5 and maxy <= 9').fetchone()[0])\n";
+  writeFile(scratch.file("check.py"), script);
+  const ProgramResult checked = runProgram("/usr/bin/python3", {"check.py"}, scratch.path());
+  ASSERT_EQ(checked.status, 0) << checked.err;
+  int inside = 0;
+  for (const auto& [x, y] : field) inside += x >= 10 && x <= 20 && y >= 5 && y <= 9 ? 1 : 0;
+  EXPECT_EQ(checked.out, "e ok True\nt ok True\nt_chains ok True\n" + std::to_string(inside) + "\n");
+  const std::string filtered = ogrinfo({"-ro", "-so", "-spat", "10", "5", "20", "9", "e.gpkg", "e"});
+  EXPECT_NE(filtered.find("Feature Count: " + std::to_string(inside) + "\n"), std::string::npos)
+      << filtered;
+}
+
 }  // namespace
 }  // namespace orvidan::num

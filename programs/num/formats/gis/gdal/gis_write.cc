@@ -17,6 +17,7 @@
 #include "gdal_session.h"
 #include "gis_crs.h"
 #include "gis_staging.h"
+#include "gpkg_rtree.h"
 #include "messages.h"
 
 namespace orvidan::num {
@@ -133,6 +134,10 @@ class LayerWriter {
     if (std::strcmp(format.driver, "FlatGeobuf") == 0 && !table_.xs.empty()) {
       options.SetNameValue("SPATIAL_INDEX", "NO");
     }
+    // GeoPackage's spatial index is packed at the end (gpkg_rtree.h), not
+    // grown a feature at a time.
+    const bool packed = std::strcmp(format.driver, "GPKG") == 0;
+    if (packed) options.SetNameValue("SPATIAL_INDEX", "NO");
     OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(), hasCrs_ ? &crs : nullptr,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
     if (layer == nullptr) return failed("vrstvu nelze vytvorit");
@@ -152,7 +157,11 @@ class LayerWriter {
         renamed_.append(renamed_.empty() ? "" : ", ").append(names[a]).append(" -> ").append(written);
       }
     }
-    if (!writeFeatures(dataset, *layer, format.heightless)) return false;
+    std::string why;
+    PackedRtree rtree;
+    if (packed && !rtree.prepare(dataset, *layer, why)) return failedWith("prostorovy index", why);
+    if (!writeFeatures(dataset, *layer, format.heightless, packed ? &rtree : nullptr)) return false;
+    if (packed && !rtree.finish(why)) return failedWith("prostorovy index", why);
     if (zeroHeights_ > 0) {
       reportWarning("soubor '%s': %lld %s bez vysky %s s vyskou 0 (shapefile chybejici "
                     "vysku neuchova)", path_, zeroHeights_, countForm(zeroHeights_, kPointWords),
@@ -162,7 +171,8 @@ class LayerWriter {
   }
 
  private:
-  bool writeFeatures(GDALDataset& dataset, OGRLayer& layer, Heightless heightless) {
+  bool writeFeatures(GDALDataset& dataset, OGRLayer& layer, Heightless heightless,
+                     PackedRtree* rtree) {
     OGRFeature feature(layer.GetLayerDefn());
     auto* point = new OGRPoint();
     feature.SetGeometryDirectly(point);
@@ -197,6 +207,9 @@ class LayerWriter {
         if (transactions) dataset.RollbackTransaction();
         return failed("bod nelze zapsat");
       }
+      if (rtree != nullptr) {
+        rtree->add(feature.GetFID(), table_.xs[i], table_.xs[i], table_.ys[i], table_.ys[i]);
+      }
       if (transactions && (i + 1) % kFeaturesPerTransaction == 0) {
         if (dataset.CommitTransaction() != OGRERR_NONE ||
             dataset.StartTransaction() != OGRERR_NONE) {
@@ -223,6 +236,9 @@ class LayerWriter {
     if (layer == nullptr) return failed("vrstvu retezcu nelze vytvorit");
     OGRFieldDefn field("chain", OFTInteger64);
     if (layer->CreateField(&field) != OGRERR_NONE) return failed("pole 'chain' nelze vytvorit");
+    std::string why;
+    PackedRtree rtree;
+    if (!rtree.prepare(dataset, *layer, why)) return failedWith("prostorovy index", why);
     const bool transactions = dataset.StartTransaction() == OGRERR_NONE;
     const auto records = static_cast<std::int64_t>(table_.xs.size());
     for (std::size_t c = 0; c < restarts.size(); ++c) {
@@ -234,20 +250,25 @@ class LayerWriter {
       for (std::int64_t r = first; r < last; ++r) {
         line->addPoint(table_.xs[static_cast<std::size_t>(r)], table_.ys[static_cast<std::size_t>(r)]);
       }
+      OGREnvelope box;
+      line->getEnvelope(&box);
       feature.SetGeometryDirectly(line);
       feature.SetField(0, static_cast<GIntBig>(c));
       if (layer->CreateFeature(&feature) != OGRERR_NONE) {
         if (transactions) dataset.RollbackTransaction();
         return failed("retezec nelze zapsat");
       }
+      rtree.add(feature.GetFID(), box.MinX, box.MaxX, box.MinY, box.MaxY);
     }
     if (transactions && dataset.CommitTransaction() != OGRERR_NONE) return failed("zapis selhal");
+    if (!rtree.finish(why)) return failedWith("prostorovy index", why);
     return true;
   }
 
  private:
-  bool failed(const char* what) {
-    reportError("soubor '%s': %s: %s", path_, what, messages_.lastError());
+  bool failed(const char* what) { return failedWith(what, messages_.lastError()); }
+  bool failedWith(const char* what, const std::string& why) {
+    reportError("soubor '%s': %s: %s", path_, what, why.c_str());
     return false;
   }
 
