@@ -17,6 +17,7 @@
 #include "gdal_session.h"
 #include "gis_crs.h"
 #include "gis_staging.h"
+#include "gpkg_rows.h"
 #include "gpkg_rtree.h"
 #include "messages.h"
 
@@ -160,8 +161,21 @@ class LayerWriter {
     std::string why;
     PackedRtree rtree;
     if (packed && !rtree.prepare(dataset, *layer, why)) return failedWith("prostorovy index", why);
-    if (!writeFeatures(dataset, *layer, format.heightless, packed ? &rtree : nullptr)) return false;
-    if (packed && !rtree.finish(why)) return failedWith("prostorovy index", why);
+    if (packed) {
+      // GeoPackage rows go in straight through SQLite (gpkg_rows.h).
+      std::vector<GpkgColumn> columns;
+      for (std::size_t f = 0; f < fields_.size(); ++f) {
+        columns.push_back(GpkgColumn{table_.values[fields_[f]].data(), integral_[f]});
+      }
+      const double* zs = z_ >= 0 ? table_.values[static_cast<std::size_t>(z_)].data() : nullptr;
+      if (!insertGpkgPoints(dataset, *layer, table_.xs.data(), table_.ys.data(), zs, columns,
+                            table_.xs.size(), rtree, why)) {
+        return failedWith("bod nelze zapsat", why);
+      }
+      if (!rtree.finish(why)) return failedWith("prostorovy index", why);
+    } else if (!writeFeatures(dataset, *layer, format.heightless)) {
+      return false;
+    }
     if (zeroHeights_ > 0) {
       reportWarning("soubor '%s': %lld %s bez vysky %s s vyskou 0 (shapefile chybejici "
                     "vysku neuchova)", path_, zeroHeights_, countForm(zeroHeights_, kPointWords),
@@ -171,8 +185,7 @@ class LayerWriter {
   }
 
  private:
-  bool writeFeatures(GDALDataset& dataset, OGRLayer& layer, Heightless heightless,
-                     PackedRtree* rtree) {
+  bool writeFeatures(GDALDataset& dataset, OGRLayer& layer, Heightless heightless) {
     OGRFeature feature(layer.GetLayerDefn());
     auto* point = new OGRPoint();
     feature.SetGeometryDirectly(point);
@@ -206,9 +219,6 @@ class LayerWriter {
       if (layer.CreateFeature(&feature) != OGRERR_NONE) {
         if (transactions) dataset.RollbackTransaction();
         return failed("bod nelze zapsat");
-      }
-      if (rtree != nullptr) {
-        rtree->add(feature.GetFID(), table_.xs[i], table_.xs[i], table_.ys[i], table_.ys[i]);
       }
       if (transactions && (i + 1) % kFeaturesPerTransaction == 0) {
         if (dataset.CommitTransaction() != OGRERR_NONE ||

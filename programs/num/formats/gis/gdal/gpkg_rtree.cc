@@ -14,6 +14,8 @@ namespace {
 // The bytes of a node's header (depth, entries) and of one 2-D entry.
 constexpr int kNodeHeader = 4;
 constexpr int kEntryBytes = 8 + 4 * 4;
+// Rows of the rowid table a statement inserts.
+constexpr std::size_t kBatch = 64;
 
 // `name` as an SQL identifier in double quotes.
 std::string quoted(const std::string& name) {
@@ -78,13 +80,14 @@ class Statement {
     sqlite3_bind_blob(statement_, 2, blob, size, SQLITE_STATIC);
     return step();
   }
-
- private:
+  // Steps with the values bound and resets.
   bool step() {
     const int result = sqlite3_step(statement_);
     sqlite3_reset(statement_);
     return result == SQLITE_DONE;
   }
+
+ private:
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -217,10 +220,29 @@ bool PackedRtree::writeLevel(std::vector<Entry>& entries, int depth, std::int64_
   entries = std::move(above);
   if (depth > 0) return true;
   // The leaf of each feature, in the order of the fids: the table's B-tree
-  // then grows at its end, several times faster than in the tiles' order.
+  // then grows at its end, several times faster than in the tiles' order;
+  // kBatch rows a statement share its cost.
   std::sort(leaves_.begin(), leaves_.end());
-  for (const auto& [fid, leaf] : leaves_) {
-    if (!owner.run(fid, leaf)) {
+  std::string batchSql = "INSERT INTO " + quoted(rtree_ + "_rowid") + " (rowid, nodeno) VALUES ";
+  for (std::size_t r = 0; r < kBatch; ++r) batchSql += r > 0 ? ", (?, ?)" : "(?, ?)";
+  Statement batch(db_, batchSql);
+  if (batch.get() == nullptr) {
+    why = sqlite3_errmsg(db_);
+    return false;
+  }
+  std::size_t done = 0;
+  for (; done + kBatch <= leaves_.size(); done += kBatch) {
+    for (std::size_t r = 0; r < kBatch; ++r) {
+      sqlite3_bind_int64(batch.get(), static_cast<int>(2 * r + 1), leaves_[done + r].first);
+      sqlite3_bind_int64(batch.get(), static_cast<int>(2 * r + 2), leaves_[done + r].second);
+    }
+    if (!batch.step()) {
+      why = sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  for (; done < leaves_.size(); ++done) {
+    if (!owner.run(leaves_[done].first, leaves_[done].second)) {
       why = sqlite3_errmsg(db_);
       return false;
     }
