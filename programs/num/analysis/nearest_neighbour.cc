@@ -1,7 +1,11 @@
 #include "nearest_neighbour.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "heap_array.h"
 #include "nearest_grid.h"
@@ -21,6 +25,65 @@ std::int64_t rankOf(double q, std::int64_t n) {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(q * static_cast<double>(n))));
 }
 
+// Fewer points a thread than this are not worth its start.
+constexpr std::int64_t kPointsPerSearchThread = 1 << 16;
+
+// The CPUs of the affinity mask: the searches' threads at most.
+int searchThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// Searches the nearest other point of each of the `n` points `query(i)` in
+// `grid` on up to `threads` threads, each a run of consecutive points: a
+// point found goes to `found`, one farther than the rings to `left`, both in
+// the points' order, so the arrays are the same at every count of threads.
+// REQUIRES: found and left have room for n entries.
+template <class Query>
+void searchNearest(const NearestGrid& grid, std::int64_t n, const Query& query, int threads,
+                   HeapArray<double>& found, std::int64_t& resolved, HeapArray<PlanarPoint>& left,
+                   std::int64_t& leftCount) {
+  const auto chunk = [&](std::int64_t begin, std::int64_t end, std::int64_t& foundHere,
+                         std::int64_t& leftHere) {
+    foundHere = 0;
+    leftHere = 0;
+    for (std::int64_t i = begin; i < end; ++i) {
+      const PlanarPoint point = query(i);
+      double distance = 0.0;
+      if (grid.nearestOther(point.x, point.y, kNeighbourRings, distance)) {
+        found[resolved + begin + foundHere++] = distance;
+      } else {
+        left[begin + leftHere++] = point;
+      }
+    }
+  };
+  const int parts = static_cast<int>(
+      std::clamp<std::int64_t>(n / kPointsPerSearchThread, 1, threads));
+  std::vector<std::int64_t> founds(static_cast<std::size_t>(parts));
+  std::vector<std::int64_t> lefts(static_cast<std::size_t>(parts));
+  const auto begin = [n, parts](int t) { return n * t / parts; };
+  {
+    std::vector<std::jthread> workers;
+    for (int t = 1; t < parts; ++t) {
+      workers.emplace_back([&, t] { chunk(begin(t), begin(t + 1), founds[t], lefts[t]); });
+    }
+    chunk(begin(0), begin(1), founds[0], lefts[0]);
+  }
+  // Each run's results moved up behind the runs before it.
+  std::int64_t foundAt = resolved;
+  std::int64_t leftAt = 0;
+  for (int t = 0; t < parts; ++t) {
+    std::copy_n(found.data() + resolved + begin(t), founds[t], found.data() + foundAt);
+    std::copy_n(left.data() + begin(t), lefts[t], left.data() + leftAt);
+    foundAt += founds[t];
+    leftAt += lefts[t];
+  }
+  resolved = foundAt;
+  leftCount = leftAt;
+}
+
 }  // namespace
 
 bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
@@ -31,6 +94,7 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   const std::int64_t n = grid.size();
   distances.points = n;
   if (n < 2) return true;
+  const int threads = searchThreads();
   // Every point resolved in a round is nearer its neighbour than every point
   // left for the next, so the rounds stop once the 90th percentile is known.
   HeapArray<double> found;
@@ -38,30 +102,24 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   if (!found.allocate(n) || !left.allocate(n)) return false;
   std::int64_t resolved = 0;
   std::int64_t leftCount = 0;
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (progress != nullptr) progress->update("vzdalenosti sousedu", i, n);
-    double distance = 0.0;
-    if (grid.nearestOther(grid.x(i), grid.y(i), kNeighbourRings, distance)) {
-      found[resolved++] = distance;
-    } else {
-      left[leftCount++] = PlanarPoint{grid.x(i), grid.y(i)};
-    }
-  }
+  if (progress != nullptr) progress->update("vzdalenosti sousedu", 0, n);
+  searchNearest(
+      grid, n, [&grid](std::int64_t i) { return PlanarPoint{grid.x(i), grid.y(i)}; }, threads,
+      found, resolved, left, leftCount);
   const std::int64_t needed = rankOf(0.9, n);
   double side = grid.side();
+  HeapArray<PlanarPoint> queries;
   while (resolved < needed) {
     side *= kWiderCells;
     if (!grid.buildWithSide(points, 1.0, side)) return false;
-    std::int64_t stillLeft = 0;
-    for (std::int64_t i = 0; i < leftCount; ++i) {
-      double distance = 0.0;
-      if (grid.nearestOther(left[i].x, left[i].y, kNeighbourRings, distance)) {
-        found[resolved++] = distance;
-      } else {
-        left[stillLeft++] = left[i];
-      }
-    }
-    leftCount = stillLeft;
+    if (progress != nullptr) progress->update("vzdalenosti sousedu", resolved, n);
+    // The points left are the next round's queries.
+    std::swap(queries, left);
+    if (!left.allocate(leftCount)) return false;
+    const std::int64_t asked = leftCount;
+    searchNearest(
+        grid, asked, [&queries](std::int64_t i) { return queries[i]; }, threads, found, resolved,
+        left, leftCount);
   }
   if (progress != nullptr) progress->finish();
   double* const begin = found.data();

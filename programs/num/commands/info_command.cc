@@ -70,11 +70,17 @@ int runInfo(const CommandLine& line) {
   // trace reads it, into `table`.
   const bool pointFile = format->id == FormatId::pointFile;
   WholeInput raw;
+  std::int64_t rawSize = 0;
+  std::int64_t trailing = 0;
   PointList points;
   PointTable table;
   std::string crs;
   if (pointFile) {
     if (!loadPointFile(path, false, raw, points)) return 1;
+    // Only the file's size and trailing bytes are wanted of its bytes.
+    rawSize = raw.size;
+    trailing = trailingBytes(raw.bytes());
+    raw = WholeInput();
     if (!readSidecar(path, crs)) return 1;
   } else {
     if (!readSourceTable(path, options, table) || !pointsOfTable(table, path, points)) {
@@ -101,11 +107,11 @@ int runInfo(const CommandLine& line) {
   }
   struct stat status {};
   const bool sized = pointFile || (::stat(path, &status) == 0 && S_ISREG(status.st_mode));
-  const auto size = static_cast<long long>(pointFile ? raw.size : status.st_size);
+  const auto size = static_cast<long long>(pointFile ? rawSize : status.st_size);
   if (sized) std::printf("Velikost souboru: %lld %s\n", size, countForm(size, kByteWords));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   if (pointFile) {
-    std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
+    std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailing));
   }
   printLimits("X-meze", summary.x);
   printLimits("Y-meze", summary.y);
@@ -139,7 +145,6 @@ int runInfo(const CommandLine& line) {
       for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
     }
     points = PointList();
-    raw = WholeInput();
     TracedTable traced;
     TraceKeeping keep;
     keep.consumeCoordinates = true;
