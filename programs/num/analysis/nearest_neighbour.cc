@@ -135,6 +135,35 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   return true;
 }
 
+// Hands `samples` points of the grid, spread evenly over its order (which
+// follows the cells), to `resolve`, which returns false for one whose
+// neighbours lie beyond the rings: those are tried again in grids of wider
+// cells, as in measureNeighbourDistances. False when memory fails.
+template <class Resolve>
+bool resolveSamples(const PointList& points, double yScale, NearestGrid& grid,
+                    std::int64_t samples, const Resolve& resolve) {
+  HeapArray<PlanarPoint> left;
+  if (!left.allocate(samples)) return false;
+  const std::int64_t n = grid.size();
+  for (std::int64_t s = 0; s < samples; ++s) {
+    const std::int64_t i = static_cast<std::int64_t>(
+        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
+    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
+  }
+  std::int64_t leftCount = samples;
+  double side = grid.side();
+  for (;;) {
+    std::int64_t stillLeft = 0;
+    for (std::int64_t s = 0; s < leftCount; ++s) {
+      if (!resolve(left[s])) left[stillLeft++] = left[s];
+    }
+    leftCount = stillLeft;
+    if (leftCount == 0) return true;
+    side *= kWiderCells;
+    if (!grid.buildWithSide(points, yScale, side)) return false;
+  }
+}
+
 bool sampleMedianNeighbourDistance(const PointList& points, double& median) {
   median = -1;
   NearestGrid grid;
@@ -143,31 +172,15 @@ bool sampleMedianNeighbourDistance(const PointList& points, double& median) {
   if (n < 2) return true;
   const std::int64_t samples = std::min(n, kGatherSamples);
   HeapArray<double> found;
-  HeapArray<PlanarPoint> left;
-  if (!found.allocate(samples) || !left.allocate(samples)) return false;
-  for (std::int64_t s = 0; s < samples; ++s) {
-    const std::int64_t i = static_cast<std::int64_t>(
-        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
-    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
-  }
+  if (!found.allocate(samples)) return false;
   std::int64_t resolved = 0;
-  std::int64_t leftCount = samples;
-  double side = grid.side();
-  for (;;) {
-    std::int64_t stillLeft = 0;
-    for (std::int64_t s = 0; s < leftCount; ++s) {
-      double distance = 0.0;
-      if (grid.nearestOther(left[s].x, left[s].y, kNeighbourRings, distance)) {
-        found[resolved++] = distance;
-      } else {
-        left[stillLeft++] = left[s];
-      }
-    }
-    leftCount = stillLeft;
-    if (leftCount == 0) break;
-    side *= kWiderCells;
-    if (!grid.buildWithSide(points, 1.0, side)) return false;
-  }
+  const bool measured = resolveSamples(points, 1.0, grid, samples, [&](const PlanarPoint& p) {
+    double distance = 0.0;
+    if (!grid.nearestOther(p.x, p.y, kNeighbourRings, distance)) return false;
+    found[resolved++] = distance;
+    return true;
+  });
+  if (!measured) return false;
   double* const middle = found.data() + rankOf(0.5, samples) - 1;
   std::nth_element(found.data(), middle, found.data() + samples);
   median = *middle;
@@ -185,38 +198,18 @@ bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii)
   if (n < kMost) return true;
   const std::int64_t samples = std::min(n, kGatherSamples);
   HeapArray<double> reach[3];
-  HeapArray<PlanarPoint> left;
-  if (!left.allocate(samples)) return false;
   for (HeapArray<double>& one : reach) {
     if (!one.allocate(samples)) return false;
   }
-  for (std::int64_t s = 0; s < samples; ++s) {
-    // Spread evenly over the grid's order, which follows the cells.
-    const std::int64_t i = static_cast<std::int64_t>(
-        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
-    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
-  }
-  // Samples whose neighbours lie beyond the rings are searched again in
-  // grids of wider cells, as in measureNeighbourDistances.
   std::int64_t resolved = 0;
-  std::int64_t leftCount = samples;
-  double side = grid.side();
-  for (;;) {
-    std::int64_t stillLeft = 0;
-    for (std::int64_t s = 0; s < leftCount; ++s) {
-      double nearest[kMost];
-      if (grid.kNearest(left[s].x, left[s].y, kMost, kNeighbourRings, nearest)) {
-        for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
-        ++resolved;
-      } else {
-        left[stillLeft++] = left[s];
-      }
-    }
-    leftCount = stillLeft;
-    if (leftCount == 0) break;
-    side *= kWiderCells;
-    if (!grid.buildWithSide(points, cyd, side)) return false;
-  }
+  const bool measured = resolveSamples(points, cyd, grid, samples, [&](const PlanarPoint& p) {
+    double nearest[kMost];
+    if (!grid.kNearest(p.x, p.y, kMost, kNeighbourRings, nearest)) return false;
+    for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
+    ++resolved;
+    return true;
+  });
+  if (!measured) return false;
   for (int g = 0; g < 3; ++g) {
     double* const begin = reach[g].data();
     double* const median = begin + rankOf(0.5, samples) - 1;

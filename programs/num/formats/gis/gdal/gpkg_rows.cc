@@ -11,32 +11,16 @@
 #include <limits>
 #include <vector>
 
+#include "gpkg_sql.h"
+
 namespace orvidan::num {
 namespace {
 
 constexpr std::size_t kRowsPerTransaction = 1'000'000;
 constexpr std::size_t kBatch = 64;
 
-std::string quoted(const char* name) {
-  std::string text = "\"";
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c == '"') text += '"';
-    text += *c;
-  }
-  return text + '"';
-}
-
 void storeLittle(unsigned char* to, const void* value, std::size_t bytes) {
   std::memcpy(to, value, bytes);  // the machine is little-endian, as the blob says
-}
-
-// Runs `sql`; false with SQLite's message in `why`.
-bool execute(sqlite3* db, const char* sql, std::string& why) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  why = message != nullptr ? message : "SQLite";
-  sqlite3_free(message);
-  return false;
 }
 
 // Owns a prepared statement.
@@ -44,16 +28,6 @@ struct Prepared {
   sqlite3_stmt* statement = nullptr;
   ~Prepared() { sqlite3_finalize(statement); }
 };
-
-// `value` as an SQL string literal.
-std::string literal(const std::string& value) {
-  std::string text = "'";
-  for (const char c : value) {
-    if (c == '\'') text += '\'';
-    text += c;
-  }
-  return text + '\'';
-}
 
 // The SQL of the trigger `name`, or "" when there is none.
 std::string triggerSql(sqlite3* db, const std::string& name) {
@@ -78,12 +52,12 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
     return false;
   }
   const std::string name = layer.GetName();
-  const std::string table = quoted(name.c_str());
+  const std::string table = sqlName(name);
   // GDAL's trigger that counts each new row in gpkg_ogr_contents is set
   // aside too; the count is set once at the end.
   const std::string countTrigger = "trigger_insert_feature_count_" + name;
   const std::string counting = triggerSql(db, countTrigger);
-  if (!counting.empty() && !execute(db, ("DROP TRIGGER " + quoted(countTrigger.c_str())).c_str(), why)) {
+  if (!counting.empty() && !sqlRun(db, "DROP TRIGGER " + sqlName(countTrigger), why)) {
     return false;
   }
   std::int32_t srs = 0;
@@ -103,10 +77,10 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
     srs = sqlite3_column_int(query.statement, 0);
   }
   const OGRFeatureDefn& definition = *layer.GetLayerDefn();
-  std::string head = "INSERT INTO " + table + " (" + quoted(layer.GetGeometryColumn());
+  std::string head = "INSERT INTO " + table + " (" + sqlName(layer.GetGeometryColumn());
   std::string row = "(?";
   for (int f = 0; f < definition.GetFieldCount(); ++f) {
-    head += ", " + quoted(definition.GetFieldDefn(f)->GetNameRef());
+    head += ", " + sqlName(definition.GetFieldDefn(f)->GetNameRef());
     row += ", ?";
   }
   head += ") VALUES ";
@@ -142,7 +116,7 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
                       -std::numeric_limits<double>::infinity(),
                       std::numeric_limits<double>::infinity(),
                       -std::numeric_limits<double>::infinity()};
-  if (!execute(db, "BEGIN", why)) return false;
+  if (!sqlRun(db, "BEGIN", why)) return false;
   std::string ignored;
   for (std::size_t first = 0; first < count;) {
     const bool whole = count - first >= kBatch;
@@ -154,7 +128,7 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
         char text[96];
         std::snprintf(text, sizeof text, "bod c. %zu ma souradnici NaN nebo nekonecnou", i + 1);
         why = text;
-        execute(db, "ROLLBACK", ignored);
+        sqlRun(db, "ROLLBACK", ignored);
         return false;
       }
       unsigned char* blob = blobs.data() + r * kBlobRoom;
@@ -183,7 +157,7 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
     sqlite3_reset(statement);
     if (stepped != SQLITE_DONE) {
       why = sqlite3_errmsg(db);
-      execute(db, "ROLLBACK", ignored);
+      sqlRun(db, "ROLLBACK", ignored);
       return false;
     }
     // The rows of one statement take consecutive fids, the last one's known.
@@ -194,17 +168,17 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
     }
     const std::size_t done = first + rows;
     if (done / kRowsPerTransaction != first / kRowsPerTransaction &&
-        (!execute(db, "COMMIT", why) || !execute(db, "BEGIN", why))) {
+        (!sqlRun(db, "COMMIT", why) || !sqlRun(db, "BEGIN", why))) {
       return false;
     }
     first = done;
   }
-  if (!execute(db, "COMMIT", why)) return false;
-  const std::string where = " WHERE lower(table_name) = lower(" + literal(name) + ")";
+  if (!sqlRun(db, "COMMIT", why)) return false;
+  const std::string where = " WHERE lower(table_name) = lower(" + sqlText(name) + ")";
   if (!counting.empty() &&
-      (!execute(db, ("UPDATE gpkg_ogr_contents SET feature_count = (SELECT count(*) FROM " +
-                     table + ")" + where).c_str(), why) ||
-       !execute(db, counting.c_str(), why))) {
+      (!sqlRun(db, "UPDATE gpkg_ogr_contents SET feature_count = (SELECT count(*) FROM " +
+                       table + ")" + where, why) ||
+       !sqlRun(db, counting, why))) {
     return false;
   }
   if (count == 0) return true;
@@ -213,7 +187,7 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
                 "UPDATE gpkg_contents SET min_x = %.17g, max_x = %.17g, min_y = %.17g, "
                 "max_y = %.17g",
                 extent[0], extent[1], extent[2], extent[3]);
-  return execute(db, (std::string(update) + where).c_str(), why);
+  return sqlRun(db, std::string(update) + where, why);
 }
 
 }  // namespace orvidan::num

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "gpkg_sql.h"
+
 namespace orvidan::num {
 namespace {
 
@@ -16,26 +18,6 @@ constexpr int kNodeHeader = 4;
 constexpr int kEntryBytes = 8 + 4 * 4;
 // Rows of the rowid table a statement inserts.
 constexpr std::size_t kBatch = 64;
-
-// `name` as an SQL identifier in double quotes.
-std::string quoted(const std::string& name) {
-  std::string text = "\"";
-  for (const char c : name) {
-    if (c == '"') text += '"';
-    text += c;
-  }
-  return text + '"';
-}
-
-// `value` as an SQL string literal.
-std::string literal(const std::string& value) {
-  std::string text = "'";
-  for (const char c : value) {
-    if (c == '\'') text += '\'';
-    text += c;
-  }
-  return text + '\'';
-}
 
 float roundedDown(double value) {
   float f = static_cast<float>(value);
@@ -91,15 +73,6 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-// Runs `sql`; false with SQLite's message in `why`.
-bool execute(sqlite3* db, const std::string& sql, std::string& why) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  why = message != nullptr ? message : "SQLite";
-  sqlite3_free(message);
-  return false;
-}
-
 // The text of the first column of the first row of `sql`, or "".
 std::string firstText(sqlite3* db, const std::string& sql, bool& found) {
   found = false;
@@ -123,12 +96,12 @@ bool PackedRtree::prepare(GDALDataset& dataset, OGRLayer& layer, std::string& wh
   rtree_ = "rtree_" + table + "_" + column;
   // GDAL makes the empty index with its triggers and registers it.
   OGRLayer* made = dataset.ExecuteSQL(
-      ("SELECT CreateSpatialIndex(" + literal(table) + ", " + literal(column) + ")").c_str(),
+      ("SELECT CreateSpatialIndex(" + sqlText(table) + ", " + sqlText(column) + ")").c_str(),
       nullptr, nullptr);
   if (made != nullptr) dataset.ReleaseResultSet(made);
   bool found = false;
   const std::string size = firstText(
-      db_, "SELECT length(data) FROM " + quoted(rtree_ + "_node") + " WHERE nodeno = 1", found);
+      db_, "SELECT length(data) FROM " + sqlName(rtree_ + "_node") + " WHERE nodeno = 1", found);
   if (!found) {
     why = "GDAL nevytvoril prostorovy index";
     return false;
@@ -137,13 +110,13 @@ bool PackedRtree::prepare(GDALDataset& dataset, OGRLayer& layer, std::string& wh
   const std::string trigger = rtree_ + "_insert";
   trigger_ = firstText(db_,
                        "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = " +
-                           literal(trigger),
+                           sqlText(trigger),
                        found);
   if (!found || nodeCapacity_ < 2) {
     why = "prostorovy index GDAL nema ocekavany tvar";
     return false;
   }
-  return execute(db_, "DROP TRIGGER " + quoted(trigger), why);
+  return sqlRun(db_, "DROP TRIGGER " + sqlName(trigger), why);
 }
 
 void PackedRtree::add(std::int64_t fid, double minX, double maxX, double minY, double maxY) {
@@ -170,11 +143,11 @@ bool PackedRtree::writeLevel(std::vector<Entry>& entries, int depth, std::int64_
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first), last,
               [&](const Entry& a, const Entry& b) { return centre(a, 1) < centre(b, 1); });
   }
-  Statement node(db_, "INSERT OR REPLACE INTO " + quoted(rtree_ + "_node") +
+  Statement node(db_, "INSERT OR REPLACE INTO " + sqlName(rtree_ + "_node") +
                           " (nodeno, data) VALUES (?, ?)");
-  Statement owner(db_, depth == 0 ? "INSERT INTO " + quoted(rtree_ + "_rowid") +
+  Statement owner(db_, depth == 0 ? "INSERT INTO " + sqlName(rtree_ + "_rowid") +
                                         " (rowid, nodeno) VALUES (?, ?)"
-                                  : "INSERT INTO " + quoted(rtree_ + "_parent") +
+                                  : "INSERT INTO " + sqlName(rtree_ + "_parent") +
                                         " (nodeno, parentnode) VALUES (?, ?)");
   if (node.get() == nullptr || owner.get() == nullptr) {
     why = sqlite3_errmsg(db_);
@@ -223,7 +196,7 @@ bool PackedRtree::writeLevel(std::vector<Entry>& entries, int depth, std::int64_
   // then grows at its end, several times faster than in the tiles' order;
   // kBatch rows a statement share its cost.
   std::sort(leaves_.begin(), leaves_.end());
-  std::string batchSql = "INSERT INTO " + quoted(rtree_ + "_rowid") + " (rowid, nodeno) VALUES ";
+  std::string batchSql = "INSERT INTO " + sqlName(rtree_ + "_rowid") + " (rowid, nodeno) VALUES ";
   for (std::size_t r = 0; r < kBatch; ++r) batchSql += r > 0 ? ", (?, ?)" : "(?, ?)";
   Statement batch(db_, batchSql);
   if (batch.get() == nullptr) {
@@ -252,7 +225,7 @@ bool PackedRtree::writeLevel(std::vector<Entry>& entries, int depth, std::int64_
 }
 
 bool PackedRtree::finish(std::string& why) {
-  if (!execute(db_, "BEGIN", why)) return false;
+  if (!sqlRun(db_, "BEGIN", why)) return false;
   std::int64_t nextNode = 2;
   bool written = true;
   for (int depth = 0; written && !entries_.empty(); ++depth) {
@@ -261,9 +234,9 @@ bool PackedRtree::finish(std::string& why) {
     if (top) break;
   }
   std::vector<Entry>().swap(entries_);
-  if (!written || !execute(db_, trigger_, why) || !execute(db_, "COMMIT", why)) {
+  if (!written || !sqlRun(db_, trigger_, why) || !sqlRun(db_, "COMMIT", why)) {
     std::string ignored;
-    execute(db_, "ROLLBACK", ignored);
+    sqlRun(db_, "ROLLBACK", ignored);
     return false;
   }
   return true;
