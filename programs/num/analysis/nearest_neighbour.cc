@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -38,50 +39,61 @@ int searchThreads() {
 
 // Searches the nearest other point of each of the `n` points `query(i)` in
 // `grid` on up to `threads` threads, each a run of consecutive points: a
-// point found goes to `found`, one farther than the rings to `left`, both in
-// the points' order, so the arrays are the same at every count of threads.
-// REQUIRES: found and left have room for n entries.
+// point found goes to `found` (from `resolved` on), one farther than the
+// rings to `left`, both in the points' order, so the arrays are the same at
+// every count of threads. Only the points left take room of their own.
+// REQUIRES: found has room for resolved + n entries. False when memory fails.
 template <class Query>
-void searchNearest(const NearestGrid& grid, std::int64_t n, const Query& query, int threads,
-                   HeapArray<double>& found, std::int64_t& resolved, HeapArray<PlanarPoint>& left,
-                   std::int64_t& leftCount) {
-  const auto chunk = [&](std::int64_t begin, std::int64_t end, std::int64_t& foundHere,
-                         std::int64_t& leftHere) {
-    foundHere = 0;
-    leftHere = 0;
-    for (std::int64_t i = begin; i < end; ++i) {
-      const PlanarPoint point = query(i);
-      double distance = 0.0;
-      if (grid.nearestOther(point.x, point.y, kNeighbourRings, distance)) {
-        found[resolved + begin + foundHere++] = distance;
-      } else {
-        left[begin + leftHere++] = point;
-      }
-    }
-  };
+bool searchNearest(const NearestGrid& grid, std::int64_t n, const Query& query, int threads,
+                   HeapArray<double>& found, std::int64_t& resolved,
+                   std::vector<PlanarPoint>& left) {
   const int parts = static_cast<int>(
       std::clamp<std::int64_t>(n / kPointsPerSearchThread, 1, threads));
   std::vector<std::int64_t> founds(static_cast<std::size_t>(parts));
-  std::vector<std::int64_t> lefts(static_cast<std::size_t>(parts));
+  std::vector<std::vector<PlanarPoint>> lefts(static_cast<std::size_t>(parts));
+  std::vector<char> failed(static_cast<std::size_t>(parts), 0);
   const auto begin = [n, parts](int t) { return n * t / parts; };
+  const auto chunk = [&](int t) {
+    std::int64_t foundHere = 0;
+    try {
+      for (std::int64_t i = begin(t); i < begin(t + 1); ++i) {
+        const PlanarPoint point = query(i);
+        double distance = 0.0;
+        if (grid.nearestOther(point.x, point.y, kNeighbourRings, distance)) {
+          found[resolved + begin(t) + foundHere++] = distance;
+        } else {
+          lefts[static_cast<std::size_t>(t)].push_back(point);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed[static_cast<std::size_t>(t)] = 1;
+    }
+    founds[static_cast<std::size_t>(t)] = foundHere;
+  };
   {
     std::vector<std::jthread> workers;
-    for (int t = 1; t < parts; ++t) {
-      workers.emplace_back([&, t] { chunk(begin(t), begin(t + 1), founds[t], lefts[t]); });
-    }
-    chunk(begin(0), begin(1), founds[0], lefts[0]);
+    for (int t = 1; t < parts; ++t) workers.emplace_back([&chunk, t] { chunk(t); });
+    chunk(0);
   }
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
   // Each run's results moved up behind the runs before it.
   std::int64_t foundAt = resolved;
-  std::int64_t leftAt = 0;
+  std::size_t leftTotal = 0;
   for (int t = 0; t < parts; ++t) {
-    std::copy_n(found.data() + resolved + begin(t), founds[t], found.data() + foundAt);
-    std::copy_n(left.data() + begin(t), lefts[t], left.data() + leftAt);
-    foundAt += founds[t];
-    leftAt += lefts[t];
+    std::copy_n(found.data() + resolved + begin(t), founds[static_cast<std::size_t>(t)],
+                found.data() + foundAt);
+    foundAt += founds[static_cast<std::size_t>(t)];
+    leftTotal += lefts[static_cast<std::size_t>(t)].size();
   }
   resolved = foundAt;
-  leftCount = leftAt;
+  try {
+    left.clear();
+    left.reserve(leftTotal);
+    for (const std::vector<PlanarPoint>& part : lefts) left.insert(left.end(), part.begin(), part.end());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -98,28 +110,30 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   // Every point resolved in a round is nearer its neighbour than every point
   // left for the next, so the rounds stop once the 90th percentile is known.
   HeapArray<double> found;
-  HeapArray<PlanarPoint> left;
-  if (!found.allocate(n) || !left.allocate(n)) return false;
+  if (!found.allocate(n)) return false;
+  std::vector<PlanarPoint> left;
   std::int64_t resolved = 0;
-  std::int64_t leftCount = 0;
   if (progress != nullptr) progress->update("vzdalenosti sousedu", 0, n);
-  searchNearest(
-      grid, n, [&grid](std::int64_t i) { return PlanarPoint{grid.x(i), grid.y(i)}; }, threads,
-      found, resolved, left, leftCount);
+  if (!searchNearest(
+          grid, n, [&grid](std::int64_t i) { return PlanarPoint{grid.x(i), grid.y(i)}; },
+          threads, found, resolved, left)) {
+    return false;
+  }
   const std::int64_t needed = rankOf(0.9, n);
   double side = grid.side();
-  HeapArray<PlanarPoint> queries;
+  std::vector<PlanarPoint> queries;
   while (resolved < needed) {
     side *= kWiderCells;
     if (!grid.buildWithSide(points, 1.0, side)) return false;
     if (progress != nullptr) progress->update("vzdalenosti sousedu", resolved, n);
     // The points left are the next round's queries.
     std::swap(queries, left);
-    if (!left.allocate(leftCount)) return false;
-    const std::int64_t asked = leftCount;
-    searchNearest(
-        grid, asked, [&queries](std::int64_t i) { return queries[i]; }, threads, found, resolved,
-        left, leftCount);
+    const auto asked = static_cast<std::int64_t>(queries.size());
+    if (!searchNearest(
+            grid, asked, [&queries](std::int64_t i) { return queries[static_cast<std::size_t>(i)]; },
+            threads, found, resolved, left)) {
+      return false;
+    }
   }
   if (progress != nullptr) progress->finish();
   double* const begin = found.data();
