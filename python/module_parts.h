@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "orvidan/trace.h"
@@ -15,9 +16,11 @@
 void checkTraceSettings(double rd, double cyd);
 
 // A TraceResult of `summary` and the centroids' X, Y `rows` (taken), with the
-// summary's labels and restarts (taken) where `labels` and `restarts` say.
+// summary's labels and restarts (taken) where `labels` and `restarts` say;
+// `nonFiniteStop` is the index of the point, not finite, that stopped the
+// sweep short of its field, or -1.
 pybind11::object traceResultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows,
-                               bool labels, bool restarts);
+                               bool labels, bool restarts, std::int64_t nonFiniteStop);
 
 // Adds Points, read(), write(), trace_points(), neighbour_distances() and
 // gather_radii() to the module.

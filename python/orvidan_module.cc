@@ -67,8 +67,28 @@ struct TraceResult {
   py::object minX = py::none();
   py::object maxX = py::none();
   std::string end;
+  py::object nonFinite = py::none();
   py::object interval = py::none();
 };
+
+// The first point with a NaN or infinite coordinate (-1 for none) and the
+// greatest finite X of a field.
+struct FieldEdges {
+  std::int64_t firstNonFinite = -1;
+  double greatestFiniteX = -INFINITY;
+};
+
+FieldEdges edgesOf(std::span<const double> xs, std::span<const double> ys) {
+  FieldEdges edges;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+      if (edges.firstNonFinite < 0) edges.firstNonFinite = static_cast<std::int64_t>(i);
+    } else if (xs[i] > edges.greatestFiniteX) {
+      edges.greatestFiniteX = xs[i];
+    }
+  }
+  return edges;
+}
 
 // Collects the centroids as X, Y rows of one block. A lack of memory stops
 // the sweep instead of throwing through the library.
@@ -172,8 +192,10 @@ void raiseFor(orvidan::Status status, double rd, double cyd) {
   }
 }
 
+// `nonFiniteStop`: the index of the point whose coordinate, not finite,
+// stopped the sweep before its field's end; -1 when none did.
 TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
-                     bool restarts);
+                     bool restarts, std::int64_t nonFiniteStop);
 
 TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<double> rd,
                         double cyd, bool labels, bool restarts, int threads, bool wholeField) {
@@ -244,24 +266,37 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
   }
 
   orvidan::TraceSummary summary;
+  FieldEdges edges;
   {
     const py::gil_scoped_release unlocked;
     if (copied) {
+      edges = edgesOf(field.xs(), field.ys());
       summary = orvidan::trace(std::move(field), options, sink);
     } else {
       const auto count = static_cast<std::size_t>(inX.shape(0));
-      summary = orvidan::trace({static_cast<const double*>(inX.data()), count},
-                               {static_cast<const double*>(inY.data()), count}, options, sink);
+      const std::span<const double> xsIn{static_cast<const double*>(inX.data()), count};
+      const std::span<const double> ysIn{static_cast<const double*>(inY.data()), count};
+      edges = edgesOf(xsIn, ysIn);
+      summary = orvidan::trace(xsIn, ysIn, options, sink);
     }
   }
   if (sink.outOfMemory) raiseMemoryError("the centroids");
   raiseFor(summary.status, options.rd, options.cyd);
-  return resultOf(summary, std::move(sink.rows), labels, restarts);
+  // A sweep that ended on its own short of the greatest finite X was stopped
+  // by a point it cannot gather: the result names it.
+  const bool ended = summary.end == orvidan::SweepEnd::passedRightmost ||
+                     summary.end == orvidan::SweepEnd::ungatherable;
+  const bool fellShort = sink.rows.empty() ||
+                         static_cast<long double>(sink.rows[sink.rows.size() - 2]) + options.rd <
+                             static_cast<long double>(edges.greatestFiniteX);
+  const std::int64_t nonFiniteStop =
+      edges.firstNonFinite >= 0 && ended && fellShort ? edges.firstNonFinite : -1;
+  return resultOf(summary, std::move(sink.rows), labels, restarts, nonFiniteStop);
 }
 
 // The result of a trace that made `summary` and the centroids' X, Y `rows`.
 TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
-                     bool restarts) {
+                     bool restarts, std::int64_t nonFiniteStop) {
   TraceResult result;
   const auto rowCount = static_cast<py::ssize_t>(rows.size() / 2);
   result.centroids = arrayOwning(std::move(rows), {rowCount, 2});
@@ -282,7 +317,8 @@ TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows,
     result.minX = py::float_(summary.minX);
     result.maxX = py::float_(summary.maxX);
   }
-  result.end = endName(summary.end);
+  result.end = endName(nonFiniteStop >= 0 ? orvidan::SweepEnd::ungatherable : summary.end);
+  if (nonFiniteStop >= 0) result.nonFinite = py::int_(nonFiniteStop);
   if (summary.intervalLeft) {
     result.interval = py::make_tuple(summary.intervalFrom, summary.intervalTo);
   }
@@ -295,17 +331,18 @@ std::string describeResult(const TraceResult& r) {
          ", islets=" + std::to_string(r.islets) + ", chains=" + std::to_string(r.chains) +
          ", min_x=" + py::repr(r.minX).cast<std::string>() +
          ", max_x=" + py::repr(r.maxX).cast<std::string>() + ", end='" + r.end +
-         "', interval=" + py::repr(r.interval).cast<std::string>() + ")";
+         "', non_finite=" + py::repr(r.nonFinite).cast<std::string>() +
+         ", interval=" + py::repr(r.interval).cast<std::string>() + ")";
 }
 
 // The fields of a TraceResult, in order, as pickle keeps them.
 py::tuple stateOf(const TraceResult& r) {
   return py::make_tuple(r.centroids, r.labels, r.restarts, r.points, r.records, r.untraced,
-                        r.islets, r.chains, r.minX, r.maxX, r.end, r.interval);
+                        r.islets, r.chains, r.minX, r.maxX, r.end, r.interval, r.nonFinite);
 }
 
 TraceResult resultOfState(const py::tuple& state) {
-  if (state.size() != 12) throw std::runtime_error("orvidan.TraceResult: not a pickled result");
+  if (state.size() != 13) throw std::runtime_error("orvidan.TraceResult: not a pickled result");
   TraceResult r;
   r.centroids = state[0].cast<py::array>();
   r.labels = state[1];
@@ -319,6 +356,7 @@ TraceResult resultOfState(const py::tuple& state) {
   r.maxX = state[9];
   r.end = state[10].cast<std::string>();
   r.interval = state[11];
+  r.nonFinite = state[12];
   return r;
 }
 
@@ -333,8 +371,8 @@ void checkTraceSettings(double rd, double cyd) {
 }
 
 py::object traceResultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
-                         bool restarts) {
-  return py::cast(resultOf(summary, std::move(rows), labels, restarts));
+                         bool restarts, std::int64_t nonFiniteStop) {
+  return py::cast(resultOf(summary, std::move(rows), labels, restarts, nonFiniteStop));
 }
 
 PYBIND11_MODULE(_orvidan, m) {
@@ -363,7 +401,12 @@ PYBIND11_MODULE(_orvidan, m) {
       .def_readonly("max_x", &TraceResult::maxX, "the field's greatest X (None for no point)")
       .def_readonly("end", &TraceResult::end,
                     "why the sweep ended: 'passed_rightmost', 'no_active_point', "
-                    "'ungatherable' (an infinite or NaN coordinate), or 'not_run' (no point)")
+                    "'ungatherable' (an infinite or NaN coordinate stopped it short of the "
+                    "greatest finite X: see non_finite), or 'not_run' (no point)")
+      .def_readonly("non_finite", &TraceResult::nonFinite,
+                    "the index of the first point with a NaN or infinite coordinate when such "
+                    "points stopped the sweep short of the field's greatest finite X (remove "
+                    "them, or trace the whole field), else None")
       .def_readonly("interval", &TraceResult::interval,
                     "(from, to) when the sweep ended before the interval of X it never reached, "
                     "else None")
@@ -383,8 +426,8 @@ The arrays must not change while the call runs (it releases the GIL).
 labels: also return, per point, the record that absorbed it (-1: untraced).
 restarts: also return the record at which every chain begins.
 threads: the threads that build the index and, from four on, sweep the field;
-0, the default, one for every CPU the process may use. The result is the same
-at every count.
+0, the default, one for every CPU the process may use; a larger count is cut to
+that number. The result is the same at every count.
 whole_field: go on past the rightmost X, restarting at the leftmost active point,
 until every point that can be gathered is traced (an extension the orvidan program
 never uses; up to where its sweep ends the centroids are exactly its records).

@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -148,8 +149,28 @@ std::vector<double> copyOf(const py::array_t<double>& column) {
   return {column.data(), column.data() + column.size()};
 }
 
+// True when every value of `column` that is present (not NaN) is a whole
+// number that a double holds exactly.
+bool allWhole(const std::vector<double>& column) {
+  constexpr double kWhole = 9007199254740992.0;  // 2^53
+  for (const double value : column) {
+    if (std::isnan(value)) continue;
+    if (!(std::fabs(value) <= kWhole) || std::trunc(value) != value) return false;
+  }
+  return true;
+}
+
+// True when the array-like `column` holds integers or booleans, as numpy
+// tells its type.
+bool integralColumn(const py::handle& column) {
+  if (!py::hasattr(column, "dtype")) return false;
+  const std::string kind = py::str(column.attr("dtype").attr("kind")).cast<std::string>();
+  return kind == "i" || kind == "u" || kind == "b";
+}
+
 Points makePoints(const py::object& x, const py::object& y, const py::object& z,
-                  const py::object& attributes, const py::object& crs) {
+                  const py::object& attributes, const py::object& crs,
+                  const py::object& codes) {
   constexpr const char* kWho = "orvidan.Points";
   const py::array_t<double> xs = columnOf(x, kWho, "x", -1);
   const py::ssize_t count = xs.size();
@@ -161,6 +182,11 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
     table.info.attributes.emplace_back("z");
     table.values.push_back(copyOf(columnOf(z, kWho, "z", count)));
   }
+  if (!z.is_none()) table.info.kinds.push_back(num::AttributeKind::measure);
+  std::vector<std::string> codeNames;
+  if (!codes.is_none()) {
+    for (const py::handle name : codes) codeNames.push_back(py::str(name).cast<std::string>());
+  }
   if (!attributes.is_none()) {
     for (const auto& [key, column] : attributes.cast<py::dict>()) {
       const std::string name = py::str(key).cast<std::string>();
@@ -170,8 +196,20 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
             "are given as z), got " +
             py::repr(key).cast<std::string>());
       }
+      const bool code = codes.is_none()
+                            ? integralColumn(column)
+                            : std::find(codeNames.begin(), codeNames.end(), name) != codeNames.end();
       table.info.attributes.push_back(name);
+      table.info.kinds.push_back(code ? num::AttributeKind::code : num::AttributeKind::measure);
       table.values.push_back(copyOf(columnOf(column, kWho, "attribute '" + name + "'", count)));
+    }
+  }
+  for (const std::string& name : codeNames) {
+    if (std::find(table.info.attributes.begin(), table.info.attributes.end(), name) ==
+            table.info.attributes.end() ||
+        name == "z") {
+      throw py::value_error("orvidan.Points: codes names '" + name +
+                            "', which is not an attribute");
     }
   }
   if (!crs.is_none()) table.info.crsWkt = crs.cast<std::string>();
@@ -202,6 +240,21 @@ py::dict attributesOf(const py::object& self) {
     if (name != "z") attributes[py::str(name)] = viewOf(table.values[a], self);
   }
   return attributes;
+}
+
+// The names of the attributes carried as codes: a centroid takes the value
+// most of its points share, not their mean.
+py::tuple codesOf(const Points& points) {
+  const num::PointTable& table = points.table;
+  py::list names;
+  for (std::size_t a = 0; a < table.info.attributes.size(); ++a) {
+    const num::AttributeKind kind = num::kindOf(table.info, a);
+    if (kind == num::AttributeKind::code ||
+        (kind == num::AttributeKind::wholeIsCode && allWhole(table.values[a]))) {
+      names.append(py::str(table.info.attributes[a]));
+    }
+  }
+  return py::tuple(names);
 }
 
 py::object heightsOf(const py::object& self) {
@@ -290,7 +343,7 @@ TracedPoints tracePoints(Points& points, double rd, double cyd, bool wholeField,
     rows.push_back(traced.centroids.ys[r]);
   }
   TracedPoints result;
-  result.result = traceResultOf(traced.summary, std::move(rows), true, true);
+  result.result = traceResultOf(traced.summary, std::move(rows), true, true, traced.stoppedAt);
   result.centroids = py::cast(Points{std::move(traced.centroids)});
   result.untraced = py::cast(std::move(untraced));
   return result;
@@ -355,12 +408,13 @@ std::string describePoints(const Points& points) {
 py::tuple pointsState(const py::object& self) {
   return py::make_tuple(viewOf(self.cast<Points&>().table.xs, self),
                         viewOf(self.cast<Points&>().table.ys, self), heightsOf(self),
-                        attributesOf(self), crsOf(self.cast<Points&>()));
+                        attributesOf(self), crsOf(self.cast<Points&>()),
+                        codesOf(self.cast<Points&>()));
 }
 
 Points pointsOfState(const py::tuple& state) {
-  if (state.size() != 5) throw std::runtime_error("orvidan.Points: not pickled points");
-  return makePoints(state[0], state[1], state[2], state[3], state[4]);
+  if (state.size() != 6) throw std::runtime_error("orvidan.Points: not pickled points");
+  return makePoints(state[0], state[1], state[2], state[3], state[4], state[5]);
 }
 
 }  // namespace
@@ -377,8 +431,15 @@ void addPointFunctions(py::module_& m) {
                      "companion orvidan-num reads and writes them.")
       .def(py::init(&makePoints), py::arg("x"), py::arg("y"), py::arg("z") = py::none(),
            py::arg("attributes") = py::none(), py::arg("crs") = py::none(),
+           py::arg("codes") = py::none(),
            "Copies x, y, the heights z and the attributes (a dict of name to 1-D array, all "
-           "of one length) as float64, with the coordinate system crs as WKT or 'EPSG:n'.")
+           "of one length) as float64, with the coordinate system crs as WKT or 'EPSG:n'. "
+           "codes names the attributes that are codes or flags (a centroid carries the value "
+           "most of its points share, ties to the smallest), the others being measures (a "
+           "centroid carries their mean); without it the attributes given as integer or "
+           "boolean arrays are the codes.")
+      .def_property_readonly("codes", &codesOf,
+                             "the names of the attributes carried as codes, not means")
       .def_property_readonly(
           "x", [](const py::object& self) { return viewOf(self.cast<Points&>().table.xs, self); },
           "float64 array: X of every point")

@@ -2,7 +2,9 @@
 // agreement of the span path, the move path and the program's own output.
 #include "orvidan/trace.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <bit>
 #include <cmath>
@@ -349,6 +351,61 @@ TEST(TraceApi, SpanPathMovePathAndProgramGiveTheSameRecordsAndFigures) {
     EXPECT_EQ(move.statistics, span.statistics);
     EXPECT_EQ(program.statistics, span.statistics);
   }
+}
+
+}  // namespace
+}  // namespace orvidan
+
+namespace orvidan {
+namespace {
+
+// The threads of this process, as the kernel lists them.
+int threadsOfProcess() {
+  int count = 0;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(tasks);
+  }
+  return count;
+}
+
+// Counts the process's threads when the sweep begins, the team alive.
+class ThreadCountingSink final : public CentroidSink {
+ public:
+  bool begin(const TraceStart&) override {
+    threads = threadsOfProcess();
+    return true;
+  }
+  bool centroid(const Centroid&) override { return true; }
+  int threads = 0;
+};
+
+// A count of threads far above the CPUs is cut to the CPUs of the affinity
+// mask: the trace neither starts them nor fails, and its result is the same.
+TEST(TraceApi, ThreadsAreCutToTheCpusOfTheAffinityMask) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+  const int cpus = CPU_COUNT(&set);
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (int i = 0; i < 200000; ++i) {
+    xs.push_back(i * 0.001);
+    ys.push_back((i * 7919 % 1000) * 0.0001);
+  }
+  const int before = threadsOfProcess();
+  TraceOptions options;
+  options.rd = 0.003;
+  options.threads = 1000000;
+  ThreadCountingSink counted;
+  const TraceSummary summary = trace(xs, ys, options, counted);
+  ASSERT_EQ(summary.status, Status::ok);
+  EXPECT_GT(counted.threads, 0);
+  EXPECT_LE(counted.threads - before, cpus - 1);
+  options.threads = 1;
+  CentroidList alone;
+  const TraceSummary one = trace(xs, ys, options, alone);
+  EXPECT_EQ(one.records, summary.records);
 }
 
 }  // namespace

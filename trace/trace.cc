@@ -3,6 +3,7 @@
 #include "orvidan/trace.h"
 #include "orvidan/trace_point_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -22,9 +23,12 @@ bool refusedSetting(double value) { return !(value >= 0.0) || !std::isfinite(val
 // and waking them than it gains.
 constexpr std::int64_t kParallelFromPoints = std::int64_t{1} << 16;
 
+// The threads asked for, never more than the CPUs of the affinity mask:
+// more never helps, and a count taken as given could start thousands.
 int buildThreads(const TraceOptions& options, std::int64_t points) {
   if (points < kParallelFromPoints) return 1;
-  return options.threads > 0 ? options.threads : affinityCpuCount();
+  const int cpus = affinityCpuCount();
+  return options.threads > 0 ? std::min(options.threads, cpus) : cpus;
 }
 
 // Hands the sweep's findings to the caller's sink as Centroids, and keeps the

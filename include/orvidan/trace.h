@@ -41,7 +41,8 @@ struct TraceOptions {
   // noActivePoint (or stopped), and intervalLeft is never set.
   bool wholeField = false;
   // Threads that build the index and sweep, the calling one among them; 0
-  // (or less) takes one for every CPU of the calling thread's affinity mask.
+  // (or less) takes one for every CPU of the calling thread's affinity mask,
+  // and a count above that number of CPUs is cut to it.
   // Fields too small to gain from more are built on one. With four threads
   // or more the sweep runs in parallel where the field suits it (finite
   // coordinates, cyd above 0, no whole-field sweep, a field tall and dense

@@ -1,5 +1,7 @@
 // orvidan-num: imports, exports, summarizes and draws the point files of
 // orvidan. Exit status 0 on success, 1 on any failure.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -33,10 +35,11 @@ int runCommand(const orvidan::num::CommandLine& line) {
 
 int main(int argc, char** argv) {
   orvidan::guardProcess();
-  // Standard output is held back in one block, larger than the help and
-  // info print, so that a failed write is met, with its reason, at the end.
-  static char outputBlock[1 << 16];
-  std::setvbuf(stdout, outputBlock, _IOFBF, sizeof outputBlock);
+  // Text for standard output (help, version, info) is held back until the
+  // end in a buffer larger than any of it, so that a failed write is met
+  // there with its errno; a terminal keeps its line buffering.
+  static char held[1 << 16];
+  if (::isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, held, _IOFBF, sizeof held);
   orvidan::num::CommandLine line;
   if (!orvidan::num::parseCommandLine(argc, argv, line)) return 1;
   // The progress line of every step of the command (commandProgress()).
@@ -50,9 +53,8 @@ int main(int argc, char** argv) {
     orvidan::num::reportError("nedostatek pameti");
     return 1;
   }
-  // Text printed on standard output (help, version, info) must have arrived.
-  // It is held back until here unless it is longer than the stream's buffer;
-  // a write that failed earlier left no errno to tell.
+  // Text printed on standard output must have arrived; a write that failed
+  // earlier (a text longer than the buffer) left no errno to tell.
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
   const int errorNumber = flushed ? 0 : errno;

@@ -35,7 +35,12 @@ def survey():
 
 def test_read_gives_the_columns_the_companion_traces(survey, tmp_path):
     assert len(survey) == 160
-    assert list(survey.attributes) == ["intensity", "return_number", "classification", "gps_time"]
+    assert list(survey.attributes) == [
+        "intensity", "return_number", "classification", "gps_time", "number_of_returns",
+        "scan_direction", "edge_of_flight_line", "synthetic", "key_point", "withheld",
+        "user_data", "point_source_id"]
+    # The LAS codes and flags are carried as codes, the measures as means.
+    assert set(survey.codes) == set(survey.attributes) - {"intensity", "gps_time"}
     assert "UTM zone 33N" in survey.crs
     # The companion's own reading, as the centroids of a trace that takes one
     # point a gather (x y count chain z intensity ...), in the sweep's order.
@@ -210,3 +215,20 @@ def test_a_pickled_result_keeps_every_field(survey):
             assert np.array_equal(ours, theirs), name
         else:
             assert ours == theirs, name
+
+
+def test_codes_are_carried_as_the_commonest_value():
+    # Three points of one gather: classes 2, 2 and 6, intensities 10, 20, 60.
+    x, y = [0.0, 0.1, 0.2], [0.0, 0.0, 0.0]
+    points = orvidan.Points(x, y, attributes={"classification": np.array([2, 2, 6]),
+                                              "intensity": [10.0, 20.0, 60.0]})
+    assert points.codes == ("classification",)
+    traced = orvidan.trace_points(points, 1, cyd=1)
+    assert traced.centroids.attributes["classification"].tolist() == [2]
+    assert traced.centroids.attributes["intensity"].tolist() == [30]
+    assert "classification" in traced.centroids.codes
+    # codes= chooses them, and pickling keeps them.
+    named = orvidan.Points(x, y, attributes={"group": [1.0, 1.0, 3.0]}, codes=["group"])
+    assert pickle.loads(pickle.dumps(named)).codes == ("group",)
+    with pytest.raises(ValueError, match="not an attribute"):
+        orvidan.Points(x, y, codes=["missing"])

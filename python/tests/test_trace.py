@@ -211,6 +211,18 @@ def test_non_finite_fields_end_as_described():
     result = orvidan.trace(with_inf(clustered_field(4, 1000)), rd=0.1)
     assert result.end == "ungatherable"
     assert result.max_x == np.inf
+    # The sweep reached every finite point: the infinite one stopped nothing.
+    assert (result.untraced, result.non_finite) == (1, None)
+    # One NaN X in a line of points: the sweep stops short there, and the
+    # result says so where the library's own end would be 'passed_rightmost'.
+    xs = np.arange(2000) * 0.01
+    ys = np.random.default_rng(1).random(2000) * 0.01
+    xs[5] = np.nan
+    stopped = orvidan.trace(xs, ys, 0.02)
+    assert (stopped.end, stopped.non_finite) == ("ungatherable", 5)
+    assert stopped.untraced > 1900
+    clean = orvidan.trace(np.arange(10.0), np.zeros(10), 0.5)
+    assert clean.non_finite is None
     all_nan = orvidan.trace([np.nan, np.nan], [0.0, 1.0], 0.5)
     assert (all_nan.records, all_nan.untraced, all_nan.end) == (0, 2, "ungatherable")
 
@@ -245,3 +257,28 @@ def test_every_thread_count_gives_the_same_trace():
         assert np.array_equal(result.labels, results[0].labels)
         assert (result.records, result.untraced, result.islets) == (
             results[0].records, results[0].untraced, results[0].islets)
+
+
+def test_threads_beyond_the_cpus_are_cut_to_them():
+    import os
+    import threading
+    xy = clustered_field(7, 200000)
+    cpus = len(os.sched_getaffinity(0))
+    before = len(os.listdir("/proc/self/task"))
+    most = [before]
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            most[0] = max(most[0], len(os.listdir("/proc/self/task")))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        result = orvidan.trace(xy, rd=0.05, threads=10**6)
+    finally:
+        done.set()
+        watcher.join()
+    # The watcher itself is one thread more; the trace adds at most cpus - 1.
+    assert most[0] - before - 1 <= cpus - 1
+    assert result.centroids.tobytes() == orvidan.trace(xy, rd=0.05, threads=1).centroids.tobytes()

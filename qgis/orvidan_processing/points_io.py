@@ -16,6 +16,8 @@ the points' heights.
 import math
 import os
 
+import numpy
+
 from qgis.PyQt.QtCore import QVariant
 from qgis.core import (NULL, QgsCoordinateReferenceSystem, QgsFeature, QgsFeatureSink, QgsField,
                        QgsFields, QgsGeometry, QgsLineString, QgsPoint, QgsProcessingException,
@@ -121,6 +123,8 @@ def layer_points(source, keys, crs, feedback, share):
     fields = [(index, field.name()) for index, field in enumerate(source.fields())
               if field.type() in _NUMERIC and index not in keys
               and not (has_z and field.name() == "z")]
+    # Integer fields are codes, as the companion reads a GIS layer's.
+    codes = [name for index, name in fields if source.fields()[index].type() != QVariant.Double]
     xs, ys, zs = [], [], []
     values = [[] for _ in fields]
     total = max(source.featureCount(), 1)
@@ -145,7 +149,7 @@ def layer_points(source, keys, crs, feedback, share):
         feedback.pushWarning(f"{skipped} features without geometry were left out.")
     return orvidan.Points(xs, ys, z=zs if has_z else None,
                           attributes={name: column for (_, name), column in zip(fields, values)},
-                          crs=crs.toWkt())
+                          crs=crs.toWkt(), codes=codes)
 
 
 def _real(value):
@@ -157,13 +161,22 @@ def _real(value):
         return math.nan
 
 
+def _whole(column):
+    """True when every value of `column` that is present is a whole number."""
+    present = column[~numpy.isnan(column)]
+    return bool(numpy.all(numpy.abs(present) <= 2.0 ** 53) and numpy.all(present == numpy.trunc(present)))
+
+
 def fields_of(points):
-    """The fields of a layer of `points`: count and chain integers (64-bit beyond
-    32), every other attribute a real number."""
+    """The fields of a layer of `points`, as the companion types them: count,
+    chain and the codes integers (64-bit beyond 32) where every value is whole,
+    every other attribute a real number."""
     fields = QgsFields()
+    codes = set(points.codes)
     for name, column in points.attributes.items():
-        if name in _INTEGRAL:
-            wide = len(column) > 0 and float(abs(column).max()) > 2147483647
+        if (name in _INTEGRAL or name in codes) and _whole(column):
+            present = column[~numpy.isnan(column)]
+            wide = len(present) > 0 and float(numpy.abs(present).max()) > 2147483647
             fields.append(QgsField(name, QVariant.LongLong if wide else QVariant.Int))
         else:
             fields.append(QgsField(name, QVariant.Double))
@@ -203,8 +216,8 @@ def chain_fields():
 
 def add_chains(sink, centroids, restarts, feedback, start, share):
     """Adds each chain of the trace, the centroids from one restart to the next, as a
-    line with the field chain; a chain of one centroid is a line from it to itself,
-    as the companion writes it."""
+    line with the field chain; a chain of one centroid makes no line and is left
+    out, as the companion leaves it out."""
     xs, ys = centroids.x, centroids.y
     feature = QgsFeature(chain_fields())
     ends = list(restarts[1:]) + [len(centroids)]
@@ -212,9 +225,9 @@ def add_chains(sink, centroids, restarts, feedback, start, share):
         check_cancelled(feedback)
         feedback.setProgress(start + share * chain / max(len(restarts), 1))
         records = range(int(first), int(last))
+        if len(records) < 2:
+            continue
         line = QgsLineString([float(xs[r]) for r in records], [float(ys[r]) for r in records])
-        if len(records) == 1:
-            line.addVertex(QgsPoint(float(xs[first]), float(ys[first])))
         feature.setGeometry(QgsGeometry(line))
         feature.setAttributes([chain])
         if not sink.addFeature(feature, QgsFeatureSink.FastInsert):

@@ -6,7 +6,7 @@
 #
 # A folder may use the folders below it:
 #   commands -> analysis, plot, formats and every format, crs, io, console
-#   analysis, plot -> io, console
+#   analysis -> crs, io, console; plot -> io, console
 #   formats -> every format, crs, io, console
 #   a format (formats/NAME) -> crs, io, console; never another format
 #   formats/gis/gdal -> formats/gis, console
@@ -15,7 +15,7 @@ cmake_minimum_required(VERSION 3.25)
 set(root ${SOURCE_DIR}/programs/num)
 set(formats formats/pointfile formats/text formats/las formats/gis)
 set(allowed_commands analysis plot formats ${formats} crs io console)
-set(allowed_analysis io console)
+set(allowed_analysis crs io console)
 set(allowed_plot io console)
 set(allowed_formats ${formats} crs io console)
 foreach(format IN LISTS formats)

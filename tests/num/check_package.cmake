@@ -1,6 +1,7 @@
 # Makes the Debian package of the build BUILD_DIR in WORK_DIR with cpack and
 # checks that it holds both programs, both manual pages, the library's headers
-# and package files, and the documents under /usr, with a real maintainer, and
+# and package files, and the documents and the README's examples under /usr,
+# with a real maintainer, and
 # the GIS library in /usr/GIS_LIBRARY_DIR in a build with GDAL; that the
 # package Depends on the C and C++ runtime but only Recommends GDAL, which the
 # GIS library alone needs; and that a Python package lies in Debian's
@@ -23,12 +24,18 @@ execute_process(COMMAND dpkg-deb --contents ${packages}
 foreach(path usr/bin/orvidan usr/bin/orvidan-num usr/share/man/man1/orvidan.1.gz
              usr/share/man/man1/orvidan-num.1.gz usr/share/doc/orvidan/copyright
              usr/share/doc/orvidan/LICENSE usr/share/doc/orvidan/README.md
+             usr/share/doc/orvidan/examples/tutorial.csv
+             usr/share/doc/orvidan/examples/survey.las usr/share/doc/orvidan/examples/sample.num
+             usr/share/doc/orvidan/examples/make_survey_las.py
              usr/include/orvidan/trace.h usr/include/orvidan/point_field.h
              usr/include/orvidan/status.h usr/lib/cmake/orvidan/orvidanConfig.cmake)
   if(NOT contents MATCHES "\\./${path}\n")
     message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
   endif()
 endforeach()
+if(contents MATCHES "examples/(CMakeLists\\.txt|[^\n]*\\.cc)\n")
+  message(FATAL_ERROR "the package holds the examples' build files:\n${contents}")
+endif()
 execute_process(COMMAND dpkg-deb --field ${packages} Maintainer
                 OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT maintainer MATCHES "^ORVIDAN developers <[^@>]+@[^@>]+>$")

@@ -29,7 +29,7 @@ PointTable centroids() {
   return table;
 }
 
-TEST(GisChains, AGeoPackageHoldsEachChainAsALine) {
+TEST(GisChains, AGeoPackageHoldsEachChainOfTwoOrMoreAsALine) {
   ScratchDir dir;
   const std::vector<std::int64_t> restarts = {0, 2, 3};
   ASSERT_TRUE(writeGisWithChains(dir.file("traced.gpkg").c_str(), centroids(), restarts));
@@ -41,7 +41,8 @@ TEST(GisChains, AGeoPackageHoldsEachChainAsALine) {
   ASSERT_EQ(lines.status, 0) << lines.err;
   EXPECT_NE(lines.out.find("chain (Integer64) = 0\n  LINESTRING (0 0,1.0 0.5)"), std::string::npos)
       << lines.out;
-  EXPECT_NE(lines.out.find("chain (Integer64) = 1\n  LINESTRING (5 5,5 5)"), std::string::npos);
+  // A chain of one centroid is no line and is left out.
+  EXPECT_EQ(lines.out.find("chain (Integer64) = 1\n"), std::string::npos) << lines.out;
   EXPECT_NE(lines.out.find("chain (Integer64) = 2\n  LINESTRING (9 1,10 2)"), std::string::npos);
 }
 

@@ -376,7 +376,8 @@ TEST(GisRead, ChoosesALayerByNameAndListsTheLayersWhenItCannot) {
   EXPECT_EQ(bitsOf(pointsOf(table)), bitsOf({{-0.125, 0.0625}}));
   EXPECT_FALSE(readInto(path, table, err));
   EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + path +
-                     "' ma 2 vrstvy (north, south): zvolte jednu volbou --layer\n");
+                     "' ma 2 vrstvy (north, south), body nese vic z nich: zvolte jednu volbou "
+                     "--layer\n");
   EXPECT_FALSE(readInto(path, table, err, "east"));
   EXPECT_EQ(err, "orvidan-num: Chyba: soubor '" + path +
                      "' nema vrstvu 'east'; jeho vrstvy: north, south\n");

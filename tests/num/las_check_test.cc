@@ -73,9 +73,18 @@ Listing projectListing(const std::string& path) {
   if (!readLas(path.c_str(), table)) return listing;
   listing.count = static_cast<long long>(table.xs.size());
   listing.crs = table.info.crsWkt;
+  // The independent tools list the attributes up to GPS time and the extra
+  // doubles; the other codes and flags are checked by the readers' tests.
+  const std::vector<std::string> otherCodes = {
+      "number_of_returns", "scan_direction", "edge_of_flight_line", "synthetic", "key_point",
+      "withheld", "overlap", "scanner_channel", "user_data", "point_source_id"};
   for (std::size_t i = 0; i < table.xs.size(); ++i) {
     std::vector<double> row = {table.xs[i], table.ys[i]};
-    for (const auto& column : table.values) row.push_back(column[i]);
+    for (std::size_t a = 0; a < table.values.size(); ++a) {
+      const std::string& name = table.info.attributes[a];
+      if (std::find(otherCodes.begin(), otherCodes.end(), name) != otherCodes.end()) continue;
+      row.push_back(table.values[a][i]);
+    }
     if (row.size() == 6) row.push_back(std::nan(""));
     listing.rows.push_back(row);
   }
@@ -267,9 +276,13 @@ TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
     expectSamePoints(decoded, back, what + " read back");
     PointTable read;
     ASSERT_TRUE(readLas(path.c_str(), read));
-    EXPECT_EQ(read.info.attributes,
-              (std::vector<std::string>{"z", "intensity", "return_number", "classification",
-                                        "gps_time", "count", "chain", longName.substr(0, 32)}));
+    std::vector<std::string> names = {"z", "intensity", "return_number", "classification",
+                                      "gps_time", "number_of_returns", "scan_direction",
+                                      "edge_of_flight_line", "synthetic", "key_point", "withheld"};
+    if (minor == 4) names.insert(names.end(), {"overlap", "scanner_channel"});
+    names.insert(names.end(), {"user_data", "point_source_id", "count", "chain",
+                               longName.substr(0, 32)});
+    EXPECT_EQ(read.info.attributes, names);
   }
 }
 

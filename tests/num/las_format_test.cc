@@ -193,7 +193,18 @@ TEST_P(EveryFormat, GivesScaledCoordinatesAndTheAttributesOfTheFormat) {
     const bool gps = file.format != 0 && file.format != 2;
     std::vector<std::string> names = {"z", "intensity", "return_number", "classification"};
     if (gps) names.emplace_back("gps_time");
+    const std::size_t codes = names.size();
+    for (const char* name : {"number_of_returns", "scan_direction", "edge_of_flight_line",
+                             "synthetic", "key_point", "withheld"}) {
+      names.emplace_back(name);
+    }
+    if (modern) names.insert(names.end(), {"overlap", "scanner_channel"});
+    names.insert(names.end(), {"user_data", "point_source_id"});
     EXPECT_EQ(read.table.info.attributes, names);
+    // The codes and flags are codes, the rest measures.
+    EXPECT_EQ(read.table.info.kinds[2], AttributeKind::code);
+    EXPECT_EQ(read.table.info.kinds[1], AttributeKind::measure);
+    EXPECT_EQ(read.table.info.kinds.back(), AttributeKind::code);
     EXPECT_EQ(read.table.info.count, pipe ? -1 : 3);
     ASSERT_EQ(read.table.xs.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -204,6 +215,12 @@ TEST_P(EveryFormat, GivesScaledCoordinatesAndTheAttributesOfTheFormat) {
       EXPECT_EQ(read.table.values[1][at], 100 + i);
       EXPECT_EQ(read.table.values[2][at], modern ? 13 : 5);   // 0x2D, 4 or 3 bits
       EXPECT_EQ(read.table.values[3][at], modern ? 229 : 5);  // 0xE5, 8 or 5 bits
+      EXPECT_EQ(read.table.values[codes][at], modern ? 2 : 5);  // returns: 0x2D's high bits
+      // Legacy: synthetic, key-point and withheld are the top bits of 0xE5.
+      if (!modern) {
+        EXPECT_EQ(read.table.values[codes + 3][at], 1);
+        EXPECT_EQ(read.table.values[codes + 5][at], 1);
+      }
       if (gps) {
         EXPECT_EQ(read.table.values[4][at], 1e9 + i + 0.25);
       }

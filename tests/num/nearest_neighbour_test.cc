@@ -1,6 +1,7 @@
 #include "nearest_neighbour.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,44 @@ TEST(GatherRadii, NeedTwentyPoints) {
   ASSERT_TRUE(measureGatherRadii(pointListOf(field), 0.2, radii));
   ASSERT_TRUE(radii.present);
   EXPECT_EQ(radii.rd[2], 0);
+}
+
+
+// The searches run on the CPUs of the affinity mask, a run of points each:
+// the figures are those of one CPU, bit for bit, on a field of tracks and
+// clusters large enough for several threads (some points beyond the first
+// rings, so that the wider rounds run too).
+TEST(ParallelNeighbourSearches, GiveTheFiguresOfOneCpu) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Field field;
+  for (int i = 0; i < 300000; ++i) {
+    const double t = unit(random);
+    field.emplace_back(i % 3 == 0 ? t * 100 : 50 + 0.01 * unit(random), i % 3 == 0 ? 0.0 : t);
+  }
+  for (int i = 0; i < 2000; ++i) field.emplace_back(200 + unit(random) * 1000, unit(random) * 1000);
+  const PointList points = pointListOf(field);
+  NeighbourDistances many;
+  ASSERT_TRUE(measureNeighbourDistances(points, many));
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  NeighbourDistances single;
+  const bool measured = measureNeighbourDistances(points, single);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_TRUE(measured);
+  EXPECT_EQ(testing::bitsOf(single.smallest, single.median),
+            testing::bitsOf(many.smallest, many.median));
+  EXPECT_EQ(testing::bitsOf(single.percentile90, 0), testing::bitsOf(many.percentile90, 0));
+  EXPECT_EQ(single.points, many.points);
 }
 
 }  // namespace

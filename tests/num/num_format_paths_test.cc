@@ -16,6 +16,7 @@ namespace orvidan::num {
 namespace {
 
 using orvidan::testing::encodePoints;
+using orvidan::testing::fileExists;
 using orvidan::testing::Point;
 using orvidan::testing::ProgramResult;
 using orvidan::testing::readFile;
@@ -157,6 +158,30 @@ TEST_F(NumFormatPaths, AGeoPackageOfAnotherWriterGivesItsPointsAndSystem) {
   ASSERT_EQ(run({"export", "given.num", "given.las"}).status, 0);
   ASSERT_EQ(run({"import", "given.las", "again.num"}).status, 0);
   EXPECT_EQ(readFile(scratch.file("again.num.prj")), readFile(scratch.file("given.num.prj")));
+}
+
+}  // namespace
+}  // namespace orvidan::num
+
+namespace orvidan::num {
+namespace {
+
+// --crs-of takes the system of any source: a LAS file's and a GIS layer's
+// own, not only a point file's sidecar.
+TEST_F(NumFormatPaths, CrsOfTakesTheSystemOfALasOrGisSource) {
+  writeFile(scratch.file("pts.csv"), kText);
+  ASSERT_EQ(run({"export", "pts.csv", "utm.las", "--crs", "EPSG:32633"}).status, 0);
+  ASSERT_EQ(run({"export", "pts.csv", "utm.gpkg", "--crs", "EPSG:32633"}).status, 0);
+  for (const char* source : {"utm.las", "utm.gpkg"}) {
+    const ProgramResult taken = run({"import", "pts.csv", "b.num", "--crs-of", source});
+    ASSERT_EQ(taken.status, 0) << source << ": " << taken.err;
+    EXPECT_EQ(infoCrs("b.num"), "WGS 84 / UTM zone 33N") << source;
+  }
+  ASSERT_EQ(run({"export", "pts.csv", "bare.las"}).status, 0);
+  const ProgramResult bare = run({"import", "pts.csv", "c.num", "--crs-of", "bare.las"});
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(bare.err, "orvidan-num: Chyba: soubor 'bare.las' nema souradnicovy system\n");
+  EXPECT_FALSE(fileExists(scratch.file("c.num")));
 }
 
 }  // namespace

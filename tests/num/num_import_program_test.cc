@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SameColumn", "1 2\n", {"--y", "1"}, {},
                  "soubor 'in.txt': X a Y nemohou byt tentyz sloupec 1"},
         TextCase{"BadLineUnderAHeader", "id,x,y\nA,1,2\nB,3\n", {}, {},
-                 "soubor 'in.txt', radek 3: ocekavana dve cisla X a Y, nalezeno >B,3<"},
+                 "soubor 'in.txt', radek 3: chybi sloupec 3 s Y (radek ma jen 2 sloupce), "
+                 "nalezeno >B,3<"},
+        TextCase{"ChosenColumnBeyondTheLine", "1 2 3\n4 5 6\n", {"--y", "9"}, {},
+                 "soubor 'in.txt', radek 1: chybi sloupec 9 s Y, zvoleny volbou --y (radek ma "
+                 "jen 3 sloupce), nalezeno >1 2 3<"},
         TextCase{"ControlBytesOnTheFirstLine", std::string("\x01\x02 \0z\n1 2\n", 9), {}, {},
                  "soubor 'in.txt', radek 1: ocekavana dve cisla X a Y, nalezeno >?? ?z<"},
         TextCase{"OnlyAHeader", "x,y\n", {}, {},
@@ -111,6 +115,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "radky; nic se nezapisuje"}),
     caseName);
 
+// GMT's multi-segment text, as `gmt coast -M` and survey exports write it:
+// the '>' segment headers and '#' comments are skipped and counted; trace
+// and info read it as import does.
+TEST_F(NumImport, GmtSegmentHeadersAreSkippedAndCounted) {
+  writeFile(scratch.file("cz.txt"),
+            "# @VGMT1.0 @GLINESTRING\n> Border Bin # 13694, Level 1\n14.26 51\n14.27 51.01\n"
+            ">\n12.5\t50.5\n  > -Z3\n13 50\n");
+  const ProgramResult result = run({"import", "cz.txt", "cz.num"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, kProgram + "soubor 'cz.txt': preskoceny 3 hlavicky segmentu (radky '>') a "
+                                   "1 komentar (radky '#')\n" +
+                            kProgram + "nacteny 4 body ze souboru 'cz.txt', zapsany do 'cz.num'\n");
+  EXPECT_EQ(readFile(scratch.file("cz.num")),
+            encodePoints({{14.26, 51}, {14.27, 51.01}, {12.5, 50.5}, {13, 50}}));
+  const ProgramResult traced = run({"trace", "cz.txt", "t.num", "--rd", "0.001"});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  EXPECT_EQ(traced.err.rfind(kProgram + "soubor 'cz.txt': preskoceny 3 hlavicky", 0), 0u);
+}
+
 // The point file and the text given in the wrong order: the text must stay.
 TEST_F(NumImport, SwappedNamesLeaveTheTextAlone) {
   const std::string records = encodePoints({{1.5, 2}, {3, 4}, {5, 6}});
@@ -118,11 +141,9 @@ TEST_F(NumImport, SwappedNamesLeaveTheTextAlone) {
   writeFile(scratch.file("notes.txt"), "my notes\n");
   const ProgramResult result = run({"import", "points.num", "notes.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind(kProgram + "Chyba: soubor 'points.num', radek 1: ocekavana dve "
-                                        "cisla X a Y, nalezeno >",
-                             0),
-            0u)
-      << result.err;
+  EXPECT_EQ(result.err, kProgram + "Chyba: cil prikazu import je bodovy soubor, jmeno "
+                                   "'notes.txt' ale patri formatu text; do jinych formatu "
+                                   "zapisuje prikaz export\n");
   EXPECT_EQ(readFile(scratch.file("notes.txt")), "my notes\n");
   EXPECT_EQ(namesIn(scratch.path()), (std::set<std::string>{"notes.txt", "points.num"}));
 }
@@ -138,23 +159,24 @@ TEST_F(NumImport, ARefusedFirstLineIsReportedAtOnce) {
                                    "volbami --x a --y\n");
 }
 
-TEST_F(NumImport, ALasFileInAPipeIsRefused) {
+// A pipe that starts as LAS goes to the LAS reader, which reads it once.
+TEST_F(NumImport, ALasFileInAPipeGoesToTheLasReader) {
   const ProgramResult result =
       runWithInput({"import", "-", "out.num"}, std::string("LASF\0\0\0\0", 8));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, kProgram + "Chyba: 'standardni vstup' je soubor LAS v roure; LAS lze "
-                                   "cist jen z obycejneho souboru\n");
+  EXPECT_EQ(result.err, kProgram + "Chyba: soubor 'standardni vstup' je zkraceny: konci uvnitr "
+                                   "hlavicky LAS\n");
   EXPECT_FALSE(fileExists(scratch.file("out.num")));
 }
 
 // The reader is chosen by the source's first bytes or name, not by the text
 // reader's verdict; its own messages belong to the LAS and GIS readers.
 TEST_F(NumImport, LasAndGisSourcesGoToTheirReaders) {
-  writeFile(scratch.file("scan.txt"), std::string("LASF", 4) + std::string(400, '\0'));
+  writeFile(scratch.file("scan.dat"), std::string("LASF", 4) + std::string(400, '\0'));
   writeFile(scratch.file("field.gpkg"), "x y\n1 2\n");
   writeFile(scratch.file("layers.txt"), "x y\n1 2\n");
   const std::vector<std::vector<std::string>> runs = {
-      {"import", "scan.txt", "out.num"},
+      {"import", "scan.dat", "out.num"},
       {"import", "field.gpkg", "out.num"},
       {"import", "layers.txt", "out.num", "--layer", "points"}};
   for (const auto& args : runs) {
@@ -163,10 +185,10 @@ TEST_F(NumImport, LasAndGisSourcesGoToTheirReaders) {
     EXPECT_EQ(result.err.find("ocekavana dve cisla"), std::string::npos) << result.err;
     EXPECT_FALSE(fileExists(scratch.file("out.num"))) << args[1];
   }
-  const ProgramResult columns = run({"import", "scan.txt", "out.num", "--x", "1"});
+  const ProgramResult columns = run({"import", "scan.dat", "out.num", "--x", "1"});
   EXPECT_EQ(columns.status, 1);
   EXPECT_EQ(columns.err,
-            kProgram + "Chyba: volby --x a --y plati jen pro text, 'scan.txt' je soubor LAS\n");
+            kProgram + "Chyba: volby --x a --y plati jen pro text, 'scan.dat' je soubor LAS\n");
 }
 
 TEST_F(NumImport, TheCoordinateSystemGoesIntoTheSidecarAndInfoNamesIt) {
@@ -237,8 +259,8 @@ TEST_F(NumImport, CoordinateSystemsThatCannotBeHadFailTheRun) {
       {{"export", "field.num", "out.gpkg", "--crs-of", "field.num"},
        "soubor 'field.num' nema souradnicovy system (chybi 'field.num.prj')"},
       {{"export", "field.num", "out.txt", "--crs", "EPSG:4326"},
-       "text souradnicovy system nenese; volby --crs a --crs-of plati jen pro export do LAS a "
-       "GIS"},
+       "text souradnicovy system nenese; volby --crs a --crs-of plati jen pro export do LAS, "
+       "GIS a bodoveho souboru"},
       {{"export", "field.num", "out.txt", "--scale", "0.01"},
        "volby --las-version a --scale plati jen pro export do LAS (SOUBOR.las)"},
   };

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 #include <cstring>
@@ -313,7 +314,10 @@ TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
             encodePoints({{2, 10}, {-1, 3}, {7, -4}, {0.5, 0}, {0, 1}, {0.0 / 0.0, inf}}) + "abc");
   const ProgramResult result = run({"info", "field.num"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  // The NaN point is named: it would stop a trace.
+  EXPECT_EQ(result.err, "orvidan-num: Varovani: bod c. 6 ma souradnici NaN nebo nekonecnou (bodu "
+                        "s takovou souradnici: 1); pruchod orvidan i trace na nem skonci "
+                        "predcasne; odstrante ho, nebo trasujte volbou --whole-field\n");
   EXPECT_EQ(result.out,
             "Soubor: field.num\n"
             "Velikost souboru: 99 bytu\n"
@@ -436,15 +440,17 @@ TEST_F(NumProgram, PlotDrawsTheInputAndTheTrace) {
   EXPECT_EQ(occurrences(piped.out, "<polyline"), 0u);
 }
 
+// A .png name gets a PNG (num_plot_program_test.cc); any other name SVG.
 TEST_F(NumProgram, PlotWarnsWhenThePictureIsNotNamedSvg) {
   writeFile(scratch.file("field.num"), encodePoints({{0, 0}, {1, 1}}));
-  for (const char* name : {"plot.png", "plot", "PLOT.SVG"}) {
+  for (const char* name : {"plot.jpg", "plot", "PLOT.SVG"}) {
     const ProgramResult result = run({"plot", "field.num", "-o", name});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, std::string(name) == "PLOT.SVG"
                               ? ""
                               : "orvidan-num: Varovani: obrazek '" + std::string(name) +
-                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg\n");
+                                    "' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg "
+                                    "ani .png\n");
     EXPECT_EQ(readFile(scratch.file(name)).rfind("<?xml", 0), 0u) << name;
   }
 }
@@ -524,6 +530,68 @@ TEST_F(NumProgram, TheLasWalkThroughEndsInAGeoPackageWithTheSystem) {
   EXPECT_TRUE(readFile(scratch.file("made.las")) ==
               readFile(ORVIDAN_SOURCE "/examples/survey.las"))
       << "examples/survey.las is no longer what examples/make_survey_las.py makes";
+}
+
+}  // namespace
+}  // namespace orvidan::num
+
+namespace orvidan::num {
+namespace {
+
+// export to .csv writes what trace writes to .csv: a header and commas, with
+// the source's attributes; .txt stays blank-separated without a header, and
+// .num is a point file.
+TEST_F(NumRunTest, ExportToCsvWritesTheFormTraceWrites) {
+  writeFile(scratch.file("f.num"), encodePoints({{1.5, 2}, {3, -4}}));
+  writeFile(scratch.file("s.txt"), "x y z\n1 2 10.5\n3 4 11\n");
+  const ProgramResult points = run({"export", "f.num", "f.csv"});
+  ASSERT_EQ(points.status, 0) << points.err;
+  EXPECT_EQ(readFile(scratch.file("f.csv")), "x,y\n1.5,2\n3,-4\n");
+  EXPECT_EQ(points.err, "orvidan-num: zapsany 2 body do 'f.csv'\n");
+  ASSERT_EQ(run({"export", "s.txt", "s.csv"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("s.csv")), "x,y,z\n1,2,10.5\n3,4,11\n");
+  ASSERT_EQ(run({"export", "f.num", "f.txt"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("f.txt")), "1.5 2\n3 -4\n");
+  ASSERT_EQ(run({"export", "s.txt", "s.num"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("s.num")), encodePoints({{1, 2}, {3, 4}}));
+  // The CSV reads back to the same points.
+  ASSERT_EQ(run({"import", "f.csv", "back.num"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("back.num")), readFile(scratch.file("f.num")));
+}
+
+}  // namespace
+}  // namespace orvidan::num
+
+namespace orvidan::num {
+namespace {
+
+// LAS near the top of the double range: a scale whose record * scale
+// overflows is refused naming the scale that holds the field, and the note
+// counts the points whose values really changed.
+TEST_F(NumRunTest, LasScalesThatCannotHoldTheFieldAreRefused) {
+  const double most = std::numeric_limits<double>::max();
+  writeFile(scratch.file("big.num"), encodePoints({{1.5e308, 1.5e308}}));
+  writeFile(scratch.file("max.num"), encodePoints({{most, most}, {-most, -most}}));
+  writeFile(scratch.file("wide.num"), encodePoints({{-1e12, 0}, {1e12, 1}}));
+  const ProgramResult big = run({"export", "big.num", "big.las", "--scale", "1e308"});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_EQ(big.err, "orvidan-num: Chyba: bod c. 1: souradnice X = 1.5e+308 by se vratila jako "
+                     "nekonecno (zaznam * meritko preteka) pri meritku 1e+308; potrebne meritko "
+                     "je nejvyse 1e+307 (--scale)\n");
+  EXPECT_FALSE(fileExists(scratch.file("big.las")));
+  const ProgramResult wide = run({"export", "wide.num", "wide.las", "--scale", "0.001"});
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_EQ(wide.err, "orvidan-num: Chyba: bod c. 1: souradnice X = -1000000000000 se nevejde do "
+                      "32bitoveho cisla LAS pri meritku 0.001; potrebne meritko je aspon 1000 "
+                      "(--scale)\n");
+  const ProgramResult edge = run({"export", "max.num", "max.las", "--scale", "1e300"});
+  ASSERT_EQ(edge.status, 0) << edge.err;
+  EXPECT_EQ(edge.err, "orvidan-num: zapsany 2 body do 'max.las' (LAS 1.4, meritko 1e+300), "
+                      "zaokrouhleny 2 body, nejvic o 4.86e+299\n");
+  // Without --scale the extent chooses one that holds the field.
+  const ProgramResult chosen = run({"export", "wide.num", "chosen.las"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_NE(chosen.err.find("(LAS 1.4, meritko 1000)"), std::string::npos) << chosen.err;
 }
 
 }  // namespace

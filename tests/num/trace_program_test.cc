@@ -100,6 +100,94 @@ TEST_F(TraceProgram, SummaryWarnsWhenMostOfTheFieldIsLeftUntraced) {
   EXPECT_TRUE(readFile(scratch.file("whole.num")).substr(0, program.size()) == program);
 }
 
+// One NaN X in the sixth line of a track: the sweep stops short there, and
+// the summary and info name that point instead of blaming the largest X.
+TEST_F(TraceProgram, ANanThatStopsTheSweepIsNamed) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += (i == 5 ? std::string("nan") : std::to_string(i * 0.01)) + " " +
+            std::to_string((i * 37 % 100) * 0.0001) + "\n";
+  }
+  writeFile(scratch.file("track.txt"), text);
+  const ProgramResult traced = run({"trace", "track.txt", "t.num", "--rd", "0.02"});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  const std::string warning = traced.err.substr(traced.err.find("orvidan-num: Varovani"));
+  EXPECT_EQ(warning.substr(0, warning.find(" netrasovano")),
+            "orvidan-num: Varovani: pruchod skoncil predcasne u bodu c. 6 se souradnici NaN nebo "
+            "nekonecnou (bodu s takovou souradnici: 1);")
+      << traced.err;
+  EXPECT_NE(warning.find("odstrante ho, nebo trasujte volbou --whole-field\n"), std::string::npos);
+  const ProgramResult info = run({"info", "track.txt"});
+  EXPECT_EQ(info.err, "orvidan-num: Varovani: bod c. 6 ma souradnici NaN nebo nekonecnou (bodu s "
+                      "takovou souradnici: 1); pruchod orvidan i trace na nem skonci predcasne; "
+                      "odstrante ho, nebo trasujte volbou --whole-field\n");
+  const ProgramResult withRd = run({"info", "track.txt", "--rd", "0.02"});
+  EXPECT_NE(withRd.err.find("pruchod skoncil predcasne u bodu c. 6"), std::string::npos);
+  // The whole field goes past it, and nothing is blamed.
+  const ProgramResult whole = run({"trace", "track.txt", "w.num", "--rd", "0.02", "--whole-field"});
+  EXPECT_EQ(whole.err.find("pruchod skoncil predcasne"), std::string::npos) << whole.err;
+  EXPECT_NE(whole.err.find("netrasovanych bodu: 1 (0.1 %)"), std::string::npos) << whole.err;
+}
+
+// rd in other units than the field's: a warning with the field's median
+// spacing, and for a geographic system that rd is in degrees; a LAS result
+// of lon/lat gets the scale 1e-7, not 0.001 (steps of 70 to 110 m).
+TEST_F(TraceProgram, UnitsThatDoNotFitTheFieldAreSaidAndLasKeepsDegrees) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += std::to_string(12.0 + i * 0.0031) + " " + std::to_string(50.0 + (i % 13) * 0.0007) +
+            "\n";
+  }
+  writeFile(scratch.file("ll.txt"), text);
+  ASSERT_EQ(run({"import", "ll.txt", "ll.num", "--crs", "EPSG:4326"}).status, 0);
+  const ProgramResult metres = run({"trace", "ll.num", "t.num", "--rd", "500"});
+  ASSERT_EQ(metres.status, 0) << metres.err;
+  EXPECT_NE(metres.err.find("orvidan-num: Varovani: z 2000 bodu vznikl jen 1 centroid: rd 500 je "
+                            "mozna v jinych jednotkach nez souradnice pole; median vzdalenosti k "
+                            "nejblizsimu sousedovi v poli je 0.00318; souradnicovy system je "
+                            "zemepisny, rd je tedy ve stupnich\n"),
+            std::string::npos)
+      << metres.err;
+  const ProgramResult info = run({"info", "ll.num", "--rd", "500"});
+  EXPECT_NE(info.err.find("vznikl jen 1 centroid"), std::string::npos) << info.err;
+  const ProgramResult thin = run({"trace", "ll.num", "t.num", "--rd", "0.00001"});
+  EXPECT_NE(thin.err.find("orvidan-num: Varovani: centroid shrnuje v prumeru jen 1.00 bodu: rd "
+                          "1e-05 je mozna"),
+            std::string::npos)
+      << thin.err;
+  const ProgramResult fitting = run({"trace", "ll.num", "t.num", "--rd", "0.01"});
+  EXPECT_EQ(fitting.err.find("Varovani"), std::string::npos) << fitting.err;
+  // The LAS result holds the centroids to within 5e-8 degrees (about 5 mm).
+  ASSERT_EQ(run({"trace", "ll.num", "t.txt", "--rd", "0.01"}).status, 0);
+  const ProgramResult las = run({"trace", "ll.num", "t.las", "--rd", "0.01"});
+  ASSERT_EQ(las.status, 0) << las.err;
+  // Centroids of six-decimal degrees lie on the grid of 1e-7: none rounded.
+  EXPECT_EQ(las.err.find("zaokrouhl"), std::string::npos) << las.err;
+  ASSERT_EQ(run({"trace", "t.las", "back.txt", "--rd", "0"}).status, 0);
+  auto pointsOf = [](const std::string& table) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      double x = 0;
+      double y = 0;
+      words >> x >> y;
+      points.emplace_back(x, y);
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+  };
+  const auto want = pointsOf(readFile(scratch.file("t.txt")));
+  const auto got = pointsOf(readFile(scratch.file("back.txt")));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 5.1e-8);
+    EXPECT_NEAR(got[i].second, want[i].second, 5.1e-8);
+  }
+}
+
 TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   // Two pairs and two lone points, each a chain of its own.
   writeFile(scratch.file("field.txt"), "x y\n0 0\n0.5 0\n10 0\n10.5 0.5\n30 5\n3 40\n");
@@ -120,8 +208,10 @@ TEST_F(TraceProgram, TextTargetsCarryCountsChainsAndTheUntracedPoints) {
   EXPECT_EQ(piped.out.substr(0, 21), "x y count chain\n0.25 ");
 }
 
-TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
+TEST_F(TraceProgram, CentroidsCarryTheMeansOfMeasuresAndTheCommonestCodes) {
   // A value left empty is no value: the mean is over the points that have one.
+  // Heights and intensity are measures; a column of whole numbers (id) is a
+  // code, carried as the value most points share, ties to the smallest.
   writeFile(scratch.file("survey.csv"),
             "id,x,y,z,intensity\n1,0,0,10,5\n2,0.5,0,12,\n3,10,0,20,7\n4,10.5,0.5,22,9\n"
             "5,10.2,40,1,1\n");
@@ -130,9 +220,59 @@ TEST_F(TraceProgram, CentroidsCarryTheMeansOfTheSourcesColumns) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(scratch.file("traced.csv")),
             "x,y,count,chain,z,id,intensity\n"
-            "0.25,0,2,0,11,1.5,5\n"
-            "10.25,0.25,2,1,21,3.5,8\n");
+            "0.25,0,2,0,11,1,5\n"
+            "10.25,0.25,2,1,21,3,8\n");
   EXPECT_EQ(readFile(scratch.file("left.csv")), "x,y,z,id,intensity\n10.2,40,1,5,1\n");
+}
+
+// The columns of `csv` named `names`, one row of them a line.
+std::vector<std::vector<std::string>> columnsOf(const std::string& csv,
+                                                const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(csv);
+  std::vector<std::string> header;
+  std::vector<std::size_t> wanted;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (header.empty()) {
+      header = fields;
+      for (const std::string& name : names) {
+        wanted.push_back(static_cast<std::size_t>(
+            std::find(header.begin(), header.end(), name) - header.begin()));
+      }
+      continue;
+    }
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const std::size_t w : wanted) row.push_back(w < fields.size() ? fields[w] : "?");
+  }
+  return rows;
+}
+
+// LAS classes and return numbers are codes: a centroid carries the value most
+// of its points share (ties to the smallest), never a mean such as 4.67; the
+// measures (height, intensity) stay means. A GIS target holds them as
+// integer fields.
+TEST_F(TraceProgram, CodesAreCarriedAsTheCommonestValueNeverAsAMean) {
+  writeFile(scratch.file("f.csv"),
+            "x,y,z,intensity,classification,return_number\n0,0,1,10,2,1\n0.1,0,2,20,6,2\n"
+            "0.2,0,3,30,6,2\n10,0,4,40,6,3\n10.1,0,5,50,2,1\n");
+  ASSERT_EQ(run({"export", "f.csv", "f.las"}).status, 0);
+  for (const char* source : {"f.las", "f.csv"}) {
+    const ProgramResult traced = run({"trace", source, "t.csv", "--rd", "0.5"});
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(columnsOf(readFile(scratch.file("t.csv")),
+                        {"count", "z", "intensity", "classification", "return_number"}),
+              (std::vector<std::vector<std::string>>{{"3", "2", "20", "6", "2"},
+                                                     {"2", "4.5", "45", "2", "1"}}))
+        << source;
+  }
+  if (!ORVIDAN_HAVE_GDAL) return;
+  ASSERT_EQ(run({"trace", "f.las", "t.gpkg", "--rd", "0.5"}).status, 0);
+  const ProgramResult fields = runProgram("ogrinfo", {"-ro", "-so", "t.gpkg", "t"}, scratch.path());
+  EXPECT_NE(fields.out.find("\nclassification: Integer ("), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("\nintensity: Real ("), std::string::npos) << fields.out;
 }
 
 TEST_F(TraceProgram, ColumnsAreChosenAsImportChoosesThem) {
@@ -211,26 +351,34 @@ TEST_F(TraceProgram, LasTargetsKeepTheAttributes) {
   const auto centroids = wordsOf(readFile(scratch.file("traced.txt")));
   const auto back = wordsOf(readFile(scratch.file("back.txt")));
   ASSERT_EQ(back.size(), centroids.size());
-  EXPECT_EQ(back[0], (std::vector<std::string>{"x", "y", "count", "chain", "z", "intensity",
-                                               "return_number", "classification", "gps_time",
-                                               "mean_count", "mean_chain"}));
+  EXPECT_EQ(back[0],
+            (std::vector<std::string>{"x", "y", "count", "chain", "z", "intensity",
+                                      "return_number", "classification", "gps_time",
+                                      "number_of_returns", "scan_direction", "edge_of_flight_line",
+                                      "synthetic", "key_point", "withheld", "overlap",
+                                      "scanner_channel", "user_data", "point_source_id",
+                                      "mean_count", "mean_chain"}));
   // The sweep at rd 0 takes the points in its own order: the values are
   // compared as sorted lists.
   std::vector<std::vector<std::string>> written, read;
   for (std::size_t i = 1; i < back.size(); ++i) {
-    ASSERT_EQ(back[i].size(), 11u) << i;
+    ASSERT_EQ(back[i].size(), 21u) << i;
     written.push_back({centroids[i][2], centroids[i][3]});  // count, chain
-    read.push_back({back[i][9], back[i][10]});
+    read.push_back({back[i][19], back[i][20]});
   }
   const auto untraced = wordsOf(readFile(scratch.file("left.txt")));
   const auto leftBack = wordsOf(readFile(scratch.file("leftback.txt")));
   ASSERT_EQ(leftBack.size(), untraced.size());
   ASSERT_GT(untraced.size(), 1u);
   for (std::size_t i = 1; i < untraced.size(); ++i) {
-    ASSERT_EQ(leftBack[i].size(), 9u) << i;
-    // intensity, return_number, classification and gps_time, whole in the source
+    ASSERT_EQ(leftBack[i].size(), 19u) << i;
+    // intensity, return_number, classification, gps_time and the other codes
+    // and flags, whole in the source; the source's format 1 has no overlap
+    // and scanner channel (columns 15 and 16 read back from LAS 1.4)
     written.emplace_back(untraced[i].begin() + 3, untraced[i].end());
-    read.emplace_back(leftBack[i].begin() + 5, leftBack[i].end());
+    std::vector<std::string> values(leftBack[i].begin() + 5, leftBack[i].begin() + 15);
+    values.insert(values.end(), leftBack[i].begin() + 17, leftBack[i].end());
+    read.push_back(values);
   }
   std::sort(written.begin(), written.end());
   std::sort(read.begin(), read.end());

@@ -105,9 +105,13 @@ TEST(TraceTable, CentroidsCarryCountChainAndTheMeansOfTheirPoints) {
   }
 }
 
+// Fields above kKeptCoordinates points give their coordinates up; smaller
+// ones keep them for the units check.
 TEST(TraceTable, ConsumingTheCoordinatesGivesTheSameCentroids) {
-  PointTable kept = tableOf(8, 2000);
-  PointTable consumed = tableOf(8, 2000);
+  const int n = static_cast<int>(kKeptCoordinates) + 2000;
+  PointTable kept = tableOf(8, n);
+  PointTable consumed = tableOf(8, n);
+  PointTable small = tableOf(8, 2000);
   Progress quiet(false);
   TraceKeeping keep;
   keep.attributes = true;
@@ -117,7 +121,10 @@ TEST(TraceTable, ConsumingTheCoordinatesGivesTheSameCentroids) {
   keep.consumeCoordinates = true;
   ASSERT_TRUE(traceTable(consumed, settingsOf(0.5, 0.2, false), keep, quiet, second));
   EXPECT_TRUE(consumed.xs.empty() && consumed.ys.empty());
-  EXPECT_EQ(kept.xs.size(), 2000u);
+  EXPECT_EQ(kept.xs.size(), static_cast<std::size_t>(n));
+  TracedTable third;
+  ASSERT_TRUE(traceTable(small, settingsOf(0.5, 0.2, false), keep, quiet, third));
+  EXPECT_EQ(small.xs.size(), 2000u);
   EXPECT_EQ(first.centroids.xs, second.centroids.xs);
   EXPECT_EQ(first.centroids.ys, second.centroids.ys);
   ASSERT_EQ(first.centroids.values.size(), second.centroids.values.size());

@@ -68,7 +68,8 @@ std::vector<std::string> commandFor(const std::string& program,
   if (runsUnderMemcheck(program)) {
     command = {"valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
                "--errors-for-leak-kinds=definite,indirect,possible",
-               "--show-leak-kinds=definite,indirect,possible"};
+               "--show-leak-kinds=definite,indirect,possible", "--num-callers=40",
+               "--suppressions=" ORVIDAN_MEMCHECK_SUPPRESSIONS};
   }
   command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());

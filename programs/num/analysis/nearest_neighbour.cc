@@ -1,7 +1,12 @@
 #include "nearest_neighbour.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "heap_array.h"
 #include "nearest_grid.h"
@@ -21,6 +26,76 @@ std::int64_t rankOf(double q, std::int64_t n) {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(q * static_cast<double>(n))));
 }
 
+// Fewer points a thread than this are not worth its start.
+constexpr std::int64_t kPointsPerSearchThread = 1 << 16;
+
+// The CPUs of the affinity mask: the searches' threads at most.
+int searchThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// Searches the nearest other point of each of the `n` points `query(i)` in
+// `grid` on up to `threads` threads, each a run of consecutive points: a
+// point found goes to `found` (from `resolved` on), one farther than the
+// rings to `left`, both in the points' order, so the arrays are the same at
+// every count of threads. Only the points left take room of their own.
+// REQUIRES: found has room for resolved + n entries. False when memory fails.
+template <class Query>
+bool searchNearest(const NearestGrid& grid, std::int64_t n, const Query& query, int threads,
+                   HeapArray<double>& found, std::int64_t& resolved,
+                   std::vector<PlanarPoint>& left) {
+  const int parts = static_cast<int>(
+      std::clamp<std::int64_t>(n / kPointsPerSearchThread, 1, threads));
+  std::vector<std::int64_t> founds(static_cast<std::size_t>(parts));
+  std::vector<std::vector<PlanarPoint>> lefts(static_cast<std::size_t>(parts));
+  std::vector<char> failed(static_cast<std::size_t>(parts), 0);
+  const auto begin = [n, parts](int t) { return n * t / parts; };
+  const auto chunk = [&](int t) {
+    std::int64_t foundHere = 0;
+    try {
+      for (std::int64_t i = begin(t); i < begin(t + 1); ++i) {
+        const PlanarPoint point = query(i);
+        double distance = 0.0;
+        if (grid.nearestOther(point.x, point.y, kNeighbourRings, distance)) {
+          found[resolved + begin(t) + foundHere++] = distance;
+        } else {
+          lefts[static_cast<std::size_t>(t)].push_back(point);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed[static_cast<std::size_t>(t)] = 1;
+    }
+    founds[static_cast<std::size_t>(t)] = foundHere;
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (int t = 1; t < parts; ++t) workers.emplace_back([&chunk, t] { chunk(t); });
+    chunk(0);
+  }
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+  // Each run's results moved up behind the runs before it.
+  std::int64_t foundAt = resolved;
+  std::size_t leftTotal = 0;
+  for (int t = 0; t < parts; ++t) {
+    std::copy_n(found.data() + resolved + begin(t), founds[static_cast<std::size_t>(t)],
+                found.data() + foundAt);
+    foundAt += founds[static_cast<std::size_t>(t)];
+    leftTotal += lefts[static_cast<std::size_t>(t)].size();
+  }
+  resolved = foundAt;
+  try {
+    left.clear();
+    left.reserve(leftTotal);
+    for (const std::vector<PlanarPoint>& part : lefts) left.insert(left.end(), part.begin(), part.end());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
@@ -31,37 +106,34 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   const std::int64_t n = grid.size();
   distances.points = n;
   if (n < 2) return true;
+  const int threads = searchThreads();
   // Every point resolved in a round is nearer its neighbour than every point
   // left for the next, so the rounds stop once the 90th percentile is known.
   HeapArray<double> found;
-  HeapArray<PlanarPoint> left;
-  if (!found.allocate(n) || !left.allocate(n)) return false;
+  if (!found.allocate(n)) return false;
+  std::vector<PlanarPoint> left;
   std::int64_t resolved = 0;
-  std::int64_t leftCount = 0;
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (progress != nullptr) progress->update("vzdalenosti sousedu", i, n);
-    double distance = 0.0;
-    if (grid.nearestOther(grid.x(i), grid.y(i), kNeighbourRings, distance)) {
-      found[resolved++] = distance;
-    } else {
-      left[leftCount++] = PlanarPoint{grid.x(i), grid.y(i)};
-    }
+  if (progress != nullptr) progress->update("vzdalenosti sousedu", 0, n);
+  if (!searchNearest(
+          grid, n, [&grid](std::int64_t i) { return PlanarPoint{grid.x(i), grid.y(i)}; },
+          threads, found, resolved, left)) {
+    return false;
   }
   const std::int64_t needed = rankOf(0.9, n);
   double side = grid.side();
+  std::vector<PlanarPoint> queries;
   while (resolved < needed) {
     side *= kWiderCells;
     if (!grid.buildWithSide(points, 1.0, side)) return false;
-    std::int64_t stillLeft = 0;
-    for (std::int64_t i = 0; i < leftCount; ++i) {
-      double distance = 0.0;
-      if (grid.nearestOther(left[i].x, left[i].y, kNeighbourRings, distance)) {
-        found[resolved++] = distance;
-      } else {
-        left[stillLeft++] = left[i];
-      }
+    if (progress != nullptr) progress->update("vzdalenosti sousedu", resolved, n);
+    // The points left are the next round's queries.
+    std::swap(queries, left);
+    const auto asked = static_cast<std::int64_t>(queries.size());
+    if (!searchNearest(
+            grid, asked, [&queries](std::int64_t i) { return queries[static_cast<std::size_t>(i)]; },
+            threads, found, resolved, left)) {
+      return false;
     }
-    leftCount = stillLeft;
   }
   if (progress != nullptr) progress->finish();
   double* const begin = found.data();
@@ -77,6 +149,58 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   return true;
 }
 
+// Hands `samples` points of the grid, spread evenly over its order (which
+// follows the cells), to `resolve`, which returns false for one whose
+// neighbours lie beyond the rings: those are tried again in grids of wider
+// cells, as in measureNeighbourDistances. False when memory fails.
+template <class Resolve>
+bool resolveSamples(const PointList& points, double yScale, NearestGrid& grid,
+                    std::int64_t samples, const Resolve& resolve) {
+  HeapArray<PlanarPoint> left;
+  if (!left.allocate(samples)) return false;
+  const std::int64_t n = grid.size();
+  for (std::int64_t s = 0; s < samples; ++s) {
+    const std::int64_t i = static_cast<std::int64_t>(
+        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
+    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
+  }
+  std::int64_t leftCount = samples;
+  double side = grid.side();
+  for (;;) {
+    std::int64_t stillLeft = 0;
+    for (std::int64_t s = 0; s < leftCount; ++s) {
+      if (!resolve(left[s])) left[stillLeft++] = left[s];
+    }
+    leftCount = stillLeft;
+    if (leftCount == 0) return true;
+    side *= kWiderCells;
+    if (!grid.buildWithSide(points, yScale, side)) return false;
+  }
+}
+
+bool sampleMedianNeighbourDistance(const PointList& points, double& median) {
+  median = -1;
+  NearestGrid grid;
+  if (!grid.buildTuned(points, 1.0, kNeighbourOccupancy)) return false;
+  const std::int64_t n = grid.size();
+  if (n < 2) return true;
+  const std::int64_t samples = std::min(n, kGatherSamples);
+  HeapArray<double> found;
+  if (!found.allocate(samples)) return false;
+  std::int64_t resolved = 0;
+  const bool measured = resolveSamples(points, 1.0, grid, samples, [&](const PlanarPoint& p) {
+    double distance = 0.0;
+    if (!grid.nearestOther(p.x, p.y, kNeighbourRings, distance)) return false;
+    found[resolved++] = distance;
+    return true;
+  });
+  if (!measured) return false;
+  double* const middle = found.data() + rankOf(0.5, samples) - 1;
+  std::nth_element(found.data(), middle, found.data() + samples);
+  median = *middle;
+  return true;
+}
+
 bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii) {
   radii = GatherRadii();
   radii.cyd = cyd;
@@ -88,38 +212,18 @@ bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii)
   if (n < kMost) return true;
   const std::int64_t samples = std::min(n, kGatherSamples);
   HeapArray<double> reach[3];
-  HeapArray<PlanarPoint> left;
-  if (!left.allocate(samples)) return false;
   for (HeapArray<double>& one : reach) {
     if (!one.allocate(samples)) return false;
   }
-  for (std::int64_t s = 0; s < samples; ++s) {
-    // Spread evenly over the grid's order, which follows the cells.
-    const std::int64_t i = static_cast<std::int64_t>(
-        (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
-    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
-  }
-  // Samples whose neighbours lie beyond the rings are searched again in
-  // grids of wider cells, as in measureNeighbourDistances.
   std::int64_t resolved = 0;
-  std::int64_t leftCount = samples;
-  double side = grid.side();
-  for (;;) {
-    std::int64_t stillLeft = 0;
-    for (std::int64_t s = 0; s < leftCount; ++s) {
-      double nearest[kMost];
-      if (grid.kNearest(left[s].x, left[s].y, kMost, kNeighbourRings, nearest)) {
-        for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
-        ++resolved;
-      } else {
-        left[stillLeft++] = left[s];
-      }
-    }
-    leftCount = stillLeft;
-    if (leftCount == 0) break;
-    side *= kWiderCells;
-    if (!grid.buildWithSide(points, cyd, side)) return false;
-  }
+  const bool measured = resolveSamples(points, cyd, grid, samples, [&](const PlanarPoint& p) {
+    double nearest[kMost];
+    if (!grid.kNearest(p.x, p.y, kMost, kNeighbourRings, nearest)) return false;
+    for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
+    ++resolved;
+    return true;
+  });
+  if (!measured) return false;
   for (int g = 0; g < 3; ++g) {
     double* const begin = reach[g].data();
     double* const median = begin + rankOf(0.5, samples) - 1;

@@ -32,6 +32,13 @@ struct NeighbourDistances {
 bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
                                Progress* progress = nullptr);
 
+// The median distance from a point to its nearest other point, over up to
+// kGatherSamples points spread evenly through the field: an estimate of
+// NeighbourDistances::median that costs one grid and the samples' searches.
+// `median` is -1 with fewer than two finite points. Returns false when memory
+// fails.
+bool sampleMedianNeighbourDistance(const PointList& points, double& median);
+
 inline constexpr int kGatherSizes[3] = {5, 10, 20};
 
 // For the coefficient cyd, the radius rd whose ellipse sqrt(dx^2 + (cyd dy)^2)

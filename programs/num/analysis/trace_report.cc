@@ -1,5 +1,6 @@
 #include "trace_report.h"
 
+#include "count_words.h"
 #include "messages.h"
 #include "number_text.h"
 
@@ -21,10 +22,21 @@ void describeSettings(const TraceRequest& request, char (&text)[160]) {
                 request.wholeField ? ", cele pole (--whole-field)" : "");
 }
 
-// The warning about untraced points, when they are more than a tenth.
-void warnUntraced(const orvidan::TraceSummary& summary, const TraceRequest& request) {
-  if (summary.untraced * 10 <= summary.points) return;
+// The warning about untraced points: a NaN or infinite coordinate that
+// stopped the sweep, or more than a tenth of the points left.
+void warnUntraced(const TracedTable& traced, const TraceRequest& request) {
+  const orvidan::TraceSummary& summary = traced.summary;
   const double percent = percentOf(summary.untraced, summary.points);
+  if (traced.stoppedAt >= 0) {
+    const auto count = static_cast<long long>(traced.nonFinitePoints);
+    reportWarning("pruchod skoncil predcasne u bodu c. %lld se souradnici NaN nebo nekonecnou "
+                  "(bodu s takovou souradnici: %lld); netrasovano zustalo %.1f %% bodu; "
+                  "odstrante %s, nebo trasujte volbou --whole-field",
+                  static_cast<long long>(traced.stoppedAt) + 1, count, percent,
+                  count == 1 ? "ho" : "je");
+    return;
+  }
+  if (summary.untraced * 10 <= summary.points) return;
   if (request.wholeField) {
     reportWarning("netrasovano zustalo %.1f %% bodu: maji souradnici NaN nebo nekonecnou, "
                   "a tak je nelze trasovat",
@@ -39,9 +51,39 @@ void warnUntraced(const orvidan::TraceSummary& summary, const TraceRequest& requ
                 percent, why);
 }
 
+// The warning that rd may be in other units than the field's coordinates.
+void warnUnits(const TracedTable& traced, const TraceRequest& request) {
+  if (!traced.unitsSuspect) return;
+  const orvidan::TraceSummary& summary = traced.summary;
+  char rd[kNumberTextCapacity + 1] = {};
+  formatNumber(request.rd, rd);
+  char what[160];
+  if (summary.records < kFewCentroids && summary.points > kManyPoints) {
+    const auto records = static_cast<long long>(summary.records);
+    std::snprintf(what, sizeof what, "z %lld bodu %s jen %lld %s",
+                  static_cast<long long>(summary.points),
+                  countForm(records, {"vznikl", "vznikly", "vzniklo"}), records,
+                  countForm(records, {"centroid", "centroidy", "centroidu"}));
+  } else {
+    std::snprintf(what, sizeof what, "centroid shrnuje v prumeru jen %.2f bodu",
+                  static_cast<double>(summary.points - summary.untraced) /
+                      static_cast<double>(summary.records));
+  }
+  char spacing[200] = "";
+  if (traced.spacing >= 0) {
+    std::snprintf(spacing, sizeof spacing, "; median vzdalenosti k nejblizsimu sousedovi %s je %.3g",
+                  traced.spacingOfCentroids ? "mezi centroidy" : "v poli", traced.spacing);
+  }
+  reportWarning("%s: rd %s je mozna v jinych jednotkach nez souradnice pole%s%s", what, rd,
+                spacing,
+                traced.geographic ? "; souradnicovy system je zemepisny, rd je tedy ve stupnich"
+                                  : "");
+}
+
 }  // namespace
 
-void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceRequest& request) {
+void reportTraceSummary(const TracedTable& traced, const TraceRequest& request) {
+  const orvidan::TraceSummary& summary = traced.summary;
   char described[160] = {};
   describeSettings(request, described);
   reportNote("trasovani: %s", described);
@@ -51,10 +93,12 @@ void reportTraceSummary(const orvidan::TraceSummary& summary, const TraceRequest
              percentOf(summary.untraced, summary.points));
   reportNote("ostruvku: %lld, retezcu: %lld", static_cast<long long>(summary.islets),
              static_cast<long long>(summary.chains));
-  warnUntraced(summary, request);
+  warnUntraced(traced, request);
+  warnUnits(traced, request);
 }
 
-void printTraceFigures(const orvidan::TraceSummary& summary, const TraceRequest& request) {
+void printTraceFigures(const TracedTable& traced, const TraceRequest& request) {
+  const orvidan::TraceSummary& summary = traced.summary;
   char described[160] = {};
   describeSettings(request, described);
   std::printf("Trasovani: %s\n", described);
@@ -70,7 +114,17 @@ void printTraceFigures(const orvidan::TraceSummary& summary, const TraceRequest&
   } else {
     std::printf("Prumerne bodu na centroid: -\n");
   }
-  warnUntraced(summary, request);
+  warnUntraced(traced, request);
+  warnUnits(traced, request);
+}
+
+void warnNonFinite(std::int64_t first, std::int64_t count) {
+  if (first < 0) return;
+  const auto all = static_cast<long long>(count);
+  reportWarning("bod c. %lld ma souradnici NaN nebo nekonecnou (bodu s takovou souradnici: "
+                "%lld); pruchod orvidan i trace na nem skonci predcasne; odstrante %s, nebo "
+                "trasujte volbou --whole-field",
+                static_cast<long long>(first) + 1, all, all == 1 ? "ho" : "je");
 }
 
 }  // namespace orvidan::num

@@ -6,7 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "crs_text.h"
 #include "messages.h"
+#include "nearest_neighbour.h"
+#include "planar_point.h"
 #include "orvidan/point_field.h"
 
 namespace orvidan::num {
@@ -36,32 +39,162 @@ class TableSink final : public orvidan::CentroidSink {
   Progress& progress_;
 };
 
-// The mean of each attribute of `source` over the points of each record.
-void addMeans(const PointTable& source, const std::vector<std::int64_t>& labels,
-              PointTable& centroids) {
+// True when every value of `column` that is present is a whole number.
+bool allWhole(const std::vector<double>& column) {
+  return std::all_of(column.begin(), column.end(), [](double v) {
+    return std::isnan(v) || (std::isfinite(v) && std::trunc(v) == v);
+  });
+}
+
+// The points of each record, in file order: the points of record r are
+// points[first[r] .. first[r + 1]).
+struct RecordPoints {
+  std::vector<std::int64_t> first;
+  std::vector<std::int64_t> points;
+};
+
+RecordPoints pointsByRecord(const std::vector<std::int64_t>& labels, std::size_t records) {
+  RecordPoints grouped;
+  grouped.first.assign(records + 1, 0);
+  for (const std::int64_t label : labels) {
+    if (label >= 0) ++grouped.first[static_cast<std::size_t>(label) + 1];
+  }
+  for (std::size_t r = 0; r < records; ++r) grouped.first[r + 1] += grouped.first[r];
+  grouped.points.resize(static_cast<std::size_t>(grouped.first[records]));
+  std::vector<std::int64_t> next(grouped.first.begin(), grouped.first.end() - 1);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i] < 0) continue;
+    grouped.points[static_cast<std::size_t>(next[static_cast<std::size_t>(labels[i])]++)] =
+        static_cast<std::int64_t>(i);
+  }
+  return grouped;
+}
+
+// The mean of `column` over the points of each record.
+void addMeans(const std::vector<double>& column, const std::vector<std::int64_t>& labels,
+              std::size_t records, std::vector<double>& means) {
+  std::vector<long double> sums(records, 0.0L);
+  std::vector<std::int64_t> counts(records, 0);
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    const std::int64_t label = labels[i];
+    if (label < 0 || std::isnan(column[i])) continue;
+    sums[static_cast<std::size_t>(label)] += column[i];
+    ++counts[static_cast<std::size_t>(label)];
+  }
+  means.reserve(records);
+  for (std::size_t r = 0; r < records; ++r) {
+    means.push_back(counts[r] > 0 ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
+                                  : std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+// The value of `column` that most points of each record share, ties to the
+// smallest; NaN where none has a value.
+void addModes(const std::vector<double>& column, const RecordPoints& grouped,
+              std::vector<double>& modes) {
+  const std::size_t records = grouped.first.size() - 1;
+  modes.reserve(records);
+  std::vector<double> values;
+  for (std::size_t r = 0; r < records; ++r) {
+    values.clear();
+    for (std::int64_t k = grouped.first[r]; k < grouped.first[r + 1]; ++k) {
+      const double value = column[static_cast<std::size_t>(grouped.points[static_cast<std::size_t>(k)])];
+      if (!std::isnan(value)) values.push_back(value);
+    }
+    std::sort(values.begin(), values.end());
+    double mode = std::numeric_limits<double>::quiet_NaN();
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < values.size();) {
+      std::size_t end = start + 1;
+      while (end < values.size() && values[end] == values[start]) ++end;
+      if (end - start > longest) {
+        longest = end - start;
+        mode = values[start];
+      }
+      start = end;
+    }
+    modes.push_back(mode);
+  }
+}
+
+// What each record carries of each attribute of `source`: the mean of a
+// measure, the most shared value of a code.
+void addCarried(const PointTable& source, const std::vector<std::int64_t>& labels,
+                PointTable& centroids) {
   const std::size_t records = centroids.xs.size();
-  std::vector<long double> sums;
-  std::vector<std::int64_t> counts;
-  for (const std::vector<double>& column : source.values) {
-    sums.assign(records, 0.0L);
-    counts.assign(records, 0);
-    for (std::size_t i = 0; i < column.size(); ++i) {
-      const std::int64_t label = labels[i];
-      if (label < 0 || std::isnan(column[i])) continue;
-      sums[static_cast<std::size_t>(label)] += column[i];
-      ++counts[static_cast<std::size_t>(label)];
+  RecordPoints grouped;
+  bool groupedYet = false;
+  for (std::size_t a = 0; a < source.values.size(); ++a) {
+    const std::vector<double>& column = source.values[a];
+    const AttributeKind kind = kindOf(source.info, a);
+    const bool code =
+        kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
+    std::vector<double>& carried = centroids.values.emplace_back();
+    centroids.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
+    if (!code) {
+      addMeans(column, labels, records, carried);
+      continue;
     }
-    std::vector<double>& means = centroids.values.emplace_back();
-    means.reserve(records);
-    for (std::size_t r = 0; r < records; ++r) {
-      means.push_back(counts[r] > 0
-                          ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
-                          : std::numeric_limits<double>::quiet_NaN());
+    if (!groupedYet) {
+      grouped = pointsByRecord(labels, records);
+      groupedYet = true;
     }
+    addModes(column, grouped, carried);
   }
 }
 
 }  // namespace
+
+namespace {
+
+// The sampled median nearest-neighbour distance of the points xs, ys; -1
+// when there are fewer than two or memory fails.
+double medianSpacing(const std::vector<double>& xs, const std::vector<double>& ys) {
+  PointList points;
+  const auto count = static_cast<std::int64_t>(xs.size());
+  if (!points.slots.allocate(count)) return -1;
+  for (std::int64_t i = 0; i < count; ++i) {
+    points.slots[i] = PlanarPoint{xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]};
+  }
+  points.count = count;
+  double median = -1;
+  return sampleMedianNeighbourDistance(points, median) ? median : -1;
+}
+
+// Marks a trace whose gathers suggest rd in other units than the field's,
+// and measures the spacing that says so.
+void checkUnits(const PointTable& source, const TraceRequest& request, TracedTable& result) {
+  const orvidan::TraceSummary& summary = result.summary;
+  const std::int64_t absorbed = summary.points - summary.untraced;
+  const bool thin = summary.records > 0 &&
+                    static_cast<double>(absorbed) < kThinGather * static_cast<double>(summary.records);
+  const bool few = summary.records < kFewCentroids && summary.points > kManyPoints;
+  result.unitsSuspect = (thin || few) && !request.wholeField;
+  if (!result.unitsSuspect) return;
+  unsigned epsg = 0;
+  result.geographic = crsKindOf(source.info.crsWkt, epsg) == CrsKind::geographic;
+  if (!source.xs.empty()) {
+    result.spacing = medianSpacing(source.xs, source.ys);
+  } else if (result.centroids.xs.size() >= 2) {
+    result.spacing = medianSpacing(result.centroids.xs, result.centroids.ys);
+    result.spacingOfCentroids = true;
+  }
+}
+
+}  // namespace
+
+NonFinitePoints findNonFinite(std::span<const double> xs, std::span<const double> ys) {
+  NonFinitePoints found;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (std::isfinite(xs[i]) && std::isfinite(ys[i])) {
+      found.greatestFiniteX = std::max(found.greatestFiniteX, xs[i]);
+      continue;
+    }
+    if (found.first < 0) found.first = static_cast<std::int64_t>(i);
+    ++found.count;
+  }
+  return found;
+}
 
 bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result) {
@@ -76,11 +209,13 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   centroids.info.crsWkt = source.info.crsWkt;
   if (keep.attributes) {
     centroids.info.attributes = {"count", "chain"};
+    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
     centroids.values.assign(2, {});
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
+  const NonFinitePoints nonFinite = findNonFinite(source.xs, source.ys);
   TableSink sink(centroids, keep.attributes, points, progress);
-  if (keep.consumeCoordinates) {
+  if (keep.consumeCoordinates && points > kKeptCoordinates) {
     // The library's index takes the field's memory: the coordinates go into
     // a PointField and the table's own are released before the trace.
     orvidan::PointField field;
@@ -113,6 +248,18 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
       return false;
   }
   centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
+  // A sweep that ended on its own short of the greatest finite X was stopped
+  // by a point it cannot gather.
+  result.nonFinitePoints = nonFinite.count;
+  const orvidan::SweepEnd end = result.summary.end;
+  if (nonFinite.first >= 0 && !request.wholeField &&
+      (end == orvidan::SweepEnd::passedRightmost || end == orvidan::SweepEnd::ungatherable) &&
+      (centroids.xs.empty() ||
+       static_cast<long double>(centroids.xs.back()) + request.rd <
+           static_cast<long double>(nonFinite.greatestFiniteX))) {
+    result.stoppedAt = nonFinite.first;
+  }
+  checkUnits(source, request, result);
   if (keep.attributes) {
     // A source traced before has its own count and chain: their means are
     // named mean_count and mean_chain.
@@ -120,7 +267,7 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
       const bool taken = name == "count" || name == "chain";
       centroids.info.attributes.push_back(taken ? "mean_" + name : name);
     }
-    addMeans(source, result.summary.labels, centroids);
+    addCarried(source, result.summary.labels, centroids);
   }
   return true;
 }

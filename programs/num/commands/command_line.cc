@@ -9,6 +9,7 @@
 
 #include "command_table.h"
 #include "crs_text.h"
+#include "format_table.h"
 #include "messages.h"
 #include "number_text.h"
 #include "option_table.h"
@@ -99,6 +100,9 @@ bool applyOption(const OptionSpec& option, const char* word, const char* argumen
       return parseColumnChoice(argument, choice) ||
              badArgument(word, "jmeno sloupce nebo jeho cislo od 1", argument);
     }
+    case OptionId::format:
+      line.format = formatNamed(argument);
+      return line.format != nullptr || badArgument(word, "num, text, las nebo gis", argument);
     case OptionId::layer:
       line.layer = argument;
       return true;
@@ -192,6 +196,7 @@ bool usageError() {
 
 ReadOptions CommandLine::readOptions() const {
   ReadOptions options;
+  options.format = format;
   options.x = xColumn;
   options.y = yColumn;
   options.layer = layer;

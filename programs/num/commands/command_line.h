@@ -17,8 +17,8 @@ struct CommandSpec;  // command_table.h
 
 // Every option of every command; a command lists those it takes.
 enum class OptionId {
-  x, y, layer, crs, crsOf, lasVersion, scale, output, stretch, rd, cyd, untraced, wholeField, window,
-  to, as, jobs
+  format, x, y, layer, crs, crsOf, lasVersion, scale, output, stretch, rd, cyd, untraced, wholeField,
+  window, to, as, jobs
 };
 
 // What one run is to do.
@@ -30,8 +30,10 @@ struct CommandLine {
   int fileCount = 0;
   const char* picture = nullptr;  // plot's -o file
   bool stretch = false;           // plot's --stretch: each axis to its own scale
-  // import and trace: the columns of a text (--x, --y) and the layer of a GIS
-  // source (--layer)
+  // every command that reads a source: its format (--format) and the layer
+  // of a GIS source (--layer); import and trace: the columns of a text (--x,
+  // --y)
+  const Format* format = nullptr;
   ColumnChoice xColumn;
   ColumnChoice yColumn;
   const char* layer = nullptr;
@@ -55,7 +57,7 @@ struct CommandLine {
   bool hasWindow = false;          // plot's --window X0,Y0,X1,Y1
   double window[4] = {0.0, 0.0, 0.0, 0.0};  // X0 < X1, Y0 < Y1
 
-  // How the command's source is read: --x, --y and --layer.
+  // How the command's source is read: --format, --x, --y and --layer.
   ReadOptions readOptions() const;
 };
 

@@ -20,8 +20,11 @@ void printHelp() {
       stdout);
   for (const CommandSpec* command : commandTable()) std::fputs(command->help, stdout);
   std::fputs(
-      "ZDROJ prikazu export, info, plot a trace je bodovy soubor, LAS, GIS nebo text\n"
-      "(*.txt, *.csv, *.tsv, *.xyz), jako u importu.\n"
+      "ZDROJ kazdeho prikazu je bodovy soubor (*.num), text (*.txt, *.csv, *.tsv,\n"
+      "*.xyz), LAS (*.las) nebo GIS (*.gpkg, *.shp, *.geojson, *.fgb, *.kml...):\n"
+      "podle volby --format, jinak podle pripony, jinak podle prvnich bytu (i z\n"
+      "roury): LAS, GIS, text, a bodovy soubor, je-li to \"-\", roura nebo soubor\n"
+      "o velikosti nasobku 16 bytu; co nelze urcit, se odmitne.\n"
       "\n"
       "Volby:\n",
       stdout);
@@ -36,7 +39,8 @@ void printHelp() {
       "Text pro import: sloupce oddelene mezerami a tabulatory, carkami nebo\n"
       "stredniky; se strednikem je carka desetinna (\"1,5;2,25\"), stejne tak\n"
       "v uvozovkach (\"1,5\"). Pole smi byt v uvozovkach podle RFC 4180. Prazdne\n"
-      "radky a radky zacinajici znakem # se preskakuji. Prvni dalsi radek bez cisel\n"
+      "radky a radky zacinajici znakem # (komentar) nebo > (hlavicka segmentu GMT)\n"
+      "se preskakuji. Prvni dalsi radek bez cisel\n"
       "je hlavicka: X a Y se v ni hledaji podle jmen x/y, e/n, east/north,\n"
       "easting/northing, lon/lat, lng, long/longitude a latitude (bez ohledu na\n"
       "velikost pismen, i s jednotkou v zavorkach, napr. \"X [m]\"). Bez hlavicky je\n"

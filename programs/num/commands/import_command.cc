@@ -42,15 +42,27 @@ int runImport(const CommandLine& line) {
   const char* numName = shownName(numPath, "standardni vystup");
   ReadOptions options = line.readOptions();
   options.attributes = false;
-  const Format& format = importSourceFormat(sourcePath, options);
+  const Format* found = sourceFormat(sourcePath, options);
+  if (found == nullptr) return 1;
+  const Format& format = *found;
   CommandFiles files;
   addSourceFiles(format, sourcePath, files);
   addCrsFiles(line.crs, line.crsOf, files);
   addTargetFiles(kPointFileFormat, numPath, files);
   if (!files.check()) return 1;
+  // The result is a point file whatever its name; a name of another format
+  // is most often the source and the target swapped.
+  const Format* named = formatOfName(numPath);
+  if (named != nullptr && named->id != FormatId::pointFile) {
+    reportError("cil prikazu import je bodovy soubor, jmeno '%s' ale patri formatu %s; do jinych "
+                "formatu zapisuje prikaz export", numName, named->name);
+    return 1;
+  }
   if (format.id != FormatId::text && (line.xColumn.given() || line.yColumn.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' je %s", sourceName,
-                format.id == FormatId::las ? "soubor LAS" : "zdroj GIS");
+                format.id == FormatId::las         ? "soubor LAS"
+                : format.id == FormatId::pointFile ? "bodovy soubor"
+                                                   : "zdroj GIS");
     return 1;
   }
   std::string crs;
@@ -104,8 +116,8 @@ int runImport(const CommandLine& line) {
   return 0;
 }
 
-constexpr OptionId kOptions[] = {OptionId::x, OptionId::y, OptionId::layer, OptionId::crs,
-                                 OptionId::crsOf};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::x,   OptionId::y,
+                                 OptionId::layer,  OptionId::crs, OptionId::crsOf};
 
 }  // namespace
 
@@ -114,10 +126,10 @@ extern const CommandSpec kImportCommand{
     .leastFiles = 2,
     .mostFiles = 2,
     .options = kOptions,
-    .help = "  import ZDROJ NUM       nacte body ze zdroje do souboru NUM; zdroj je soubor\n"
-            "                         LAS (podle prvnich bytu), GIS (*.gpkg, *.shp,\n"
-            "                         *.geojson, *.fgb, CSV:SOUBOR.csv jako CSV ve formatu\n"
-            "                         GDAL, nebo cokoli s volbou --layer) nebo text\n",
+    .help = "  import ZDROJ NUM       nacte body ze zdroje do bodoveho souboru NUM; zdroj\n"
+            "                         je text, LAS, GIS (i CSV:SOUBOR.csv jako CSV ve\n"
+            "                         formatu GDAL, nebo cokoli s volbou --layer) nebo\n"
+            "                         bodovy soubor\n",
     .check = nullptr,
     .run = runImport,
 };

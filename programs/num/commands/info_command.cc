@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -62,18 +63,27 @@ void printGatherRadii(const GatherRadii& radii) {
 
 int runInfo(const CommandLine& line) {
   const char* path = line.files[0];
+  const ReadOptions options = line.readOptions();
+  const Format* format = sourceFormat(path, options);
+  if (format == nullptr) return 1;
   // A point file is measured as its bytes stand; any other source as the
   // trace reads it, into `table`.
-  const bool pointFile = pointsSourceFormat(path).id == FormatId::pointFile;
+  const bool pointFile = format->id == FormatId::pointFile;
   WholeInput raw;
+  std::int64_t rawSize = 0;
+  std::int64_t trailing = 0;
   PointList points;
   PointTable table;
   std::string crs;
   if (pointFile) {
     if (!loadPointFile(path, false, raw, points)) return 1;
+    // Only the file's size and trailing bytes are wanted of its bytes.
+    rawSize = raw.size;
+    trailing = trailingBytes(raw.bytes());
+    raw = WholeInput();
     if (!readSidecar(path, crs)) return 1;
   } else {
-    if (!readSourceTable(path, ReadOptions{}, table) || !pointsOfTable(table, path, points)) {
+    if (!readSourceTable(path, options, table) || !pointsOfTable(table, path, points)) {
       return 1;
     }
     crs = table.info.crsWkt;
@@ -97,11 +107,11 @@ int runInfo(const CommandLine& line) {
   }
   struct stat status {};
   const bool sized = pointFile || (::stat(path, &status) == 0 && S_ISREG(status.st_mode));
-  const auto size = static_cast<long long>(pointFile ? raw.size : status.st_size);
+  const auto size = static_cast<long long>(pointFile ? rawSize : status.st_size);
   if (sized) std::printf("Velikost souboru: %lld %s\n", size, countForm(size, kByteWords));
   std::printf("Pocet bodu: %lld\n", static_cast<long long>(summary.points));
   if (pointFile) {
-    std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailingBytes(raw.bytes())));
+    std::printf("Prebyvajici byty: %lld\n", static_cast<long long>(trailing));
   }
   printLimits("X-meze", summary.x);
   printLimits("Y-meze", summary.y);
@@ -115,7 +125,18 @@ int runInfo(const CommandLine& line) {
                 neighbours.percentile90);
   printGatherRadii(radii[0]);
   if (cyd != 1.0) printGatherRadii(radii[1]);
-  if (line.tracing.hasRadius) {
+  if (!line.tracing.hasRadius) {
+    // The field's first point that will stop a trace, said before any.
+    std::int64_t first = -1;
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < points.count; ++i) {
+      const PlanarPoint& point = points.slots[i];
+      if (std::isfinite(point.x) && std::isfinite(point.y)) continue;
+      if (first < 0) first = i;
+      ++count;
+    }
+    warnNonFinite(first, count);
+  } else {
     // The trace in memory, as orvidan would run it (or the whole field).
     if (pointFile) {
       table.begin(SourceInfo{});
@@ -124,12 +145,11 @@ int runInfo(const CommandLine& line) {
       for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
     }
     points = PointList();
-    raw = WholeInput();
     TracedTable traced;
     TraceKeeping keep;
     keep.consumeCoordinates = true;
     if (!traceTable(table, line.tracing, keep, progress, traced)) return 1;
-    printTraceFigures(traced.summary, line.tracing);
+    printTraceFigures(traced, line.tracing);
   }
   return 0;
 }
@@ -143,7 +163,8 @@ bool checkOptions(const CommandLine& line) {
   return true;
 }
 
-constexpr OptionId kOptions[] = {OptionId::rd, OptionId::cyd, OptionId::wholeField};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::layer, OptionId::rd, OptionId::cyd,
+                                 OptionId::wholeField};
 
 }  // namespace
 

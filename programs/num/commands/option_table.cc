@@ -4,22 +4,27 @@ namespace orvidan::num {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
+    {OptionId::format, {"--format", nullptr}, true, "import",
+     "      --format F         format zdroje: num, text, las nebo gis; jinak podle\n"
+     "                         pripony, pak podle obsahu (viz orvidan-num(1))\n"},
     {OptionId::x, {"--x", nullptr}, true, "import",
      "      --x SLOUPEC        text: sloupec X, jmeno v hlavicce nebo cislo od 1\n"},
     {OptionId::y, {"--y", nullptr}, true, "import",
      "      --y SLOUPEC        text: sloupec Y, jmeno v hlavicce nebo cislo od 1\n"},
     {OptionId::layer, {"--layer", nullptr}, true, "import",
-     "      --layer JMENO      import, trace: vrstva zdroje GIS s vice vrstvami\n"},
+     "      --layer JMENO      vrstva zdroje GIS s vice vrstvami bodu\n"},
     {OptionId::crs, {"--crs", nullptr}, true, "import",
      "      --crs SYSTEM       import, export: souradnicovy system, EPSG:cislo, WKT\n"
      "                         nebo @SOUBOR s nim; ma prednost pred systemem zdroje\n"},
     {OptionId::crsOf, {"--crs-of", nullptr}, true, "import",
-     "      --crs-of NUM       import, export: system jineho bodoveho souboru NUM\n"},
+     "      --crs-of ZDROJ     import, export: system jineho zdroje (bodoveho souboru\n"
+     "                         z jeho ZDROJ.prj, LAS nebo GIS z nej sameho)\n"},
     {OptionId::lasVersion, {"--las-version", nullptr}, true, "export",
      "      --las-version V    export do LAS: 1.4 (vychozi, format bodu 6) nebo 1.2\n"
      "                         (format bodu 1)\n"},
     {OptionId::scale, {"--scale", nullptr}, true, "export",
-     "      --scale S          export do LAS: meritko souradnic (vychozi 0.001)\n"},
+     "      --scale S          export do LAS: meritko souradnic (jinak podle systemu\n"
+     "                         a hustoty pole, 1e-7 ve stupnich, 0.001 v metrech)\n"},
     {OptionId::output, {"-o", "--output"}, true, "plot",
      "  -o, --output SOUBOR    vystupni obrazek prikazu plot\n"},
     {OptionId::stretch, {"--stretch", nullptr}, false, "plot",

@@ -1,12 +1,15 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "command_table.h"
 #include "file_steps.h"
 #include "format_table.h"
 #include "messages.h"
 #include "plot_frame.h"
+#include "png_render.h"
 #include "point_file_read.h"
 #include "progress.h"
 #include "same_file.h"
@@ -18,25 +21,67 @@
 namespace orvidan::num {
 namespace {
 
-// Warns when the picture's name, not standard output, does not end in .svg:
-// the picture is SVG whatever its name.
-void warnAboutPictureName(const char* picture) {
+// A picture named *.png needs librsvg: without it the name is refused
+// before anything is read. Any other name but .svg and standard output gets
+// SVG with a warning.
+bool checkPictureName(const char* picture) {
+  if (isPngName(picture)) {
+    std::string why;
+    if (pngAvailable(why)) return true;
+    reportError("obrazek '%s' nelze zapsat jako PNG: knihovnu librsvg nelze nacist (%s); "
+                "zvolte jmeno .svg",
+                picture, why.c_str());
+    return false;
+  }
   const std::size_t length = std::strlen(picture);
   if (std::strcmp(picture, "-") == 0 ||
       (length >= 4 && ::strcasecmp(picture + length - 4, ".svg") == 0)) {
-    return;
+    return true;
   }
-  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg", picture);
+  reportWarning("obrazek '%s' se zapise ve formatu SVG, jeho jmeno ale nekonci .svg ani .png",
+                picture);
+  return true;
+}
+
+// The SVG of a picture in memory, for the PNG renderer.
+class SvgBytes final : public ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+// Writes the picture that `draw` makes into a ByteSink to the file
+// `picture`: as it is, or rendered into PNG for a name *.png.
+template <class Draw>
+bool writePicture(const char* picture, const Draw& draw) {
+  OutputFile output;
+  if (!openOutput(picture, output)) return false;
+  if (!isPngName(picture)) return finishOutput(picture, draw(output), output);
+  SvgBytes svg;
+  if (!draw(svg)) {
+    reportError("nedostatek pameti pro obrazek '%s'", picture);
+    return false;
+  }
+  std::string why;
+  if (!renderPng(svg.text, output, why) && !why.empty()) {
+    reportError("obrazek '%s' nelze vykreslit do PNG: %s", picture, why.c_str());
+    return false;
+  }
+  return finishOutput(picture, output.writeError() == 0, output);
 }
 
 // The points of a picture's file: a point file as its records stand (its
 // bytes in `raw`), any other source as the trace reads it.
-bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
-  if (pointsSourceFormat(path).id == FormatId::pointFile) {
-    return loadPointFile(path, true, raw, points);
-  }
+bool loadPlotted(const char* path, const ReadOptions& options, WholeInput& raw,
+                 PointList& points) {
+  const Format* format = sourceFormat(path, options);
+  if (format == nullptr) return false;
+  if (format->id == FormatId::pointFile) return loadPointFile(path, true, raw, points);
   PointTable table;
-  return readSourceTable(path, ReadOptions{}, table) && pointsOfTable(table, path, points);
+  return readSourceTable(path, options, table) && pointsOfTable(table, path, points);
 }
 
 // plot SOURCE --rd R: the field of any source the trace reads, traced in
@@ -44,7 +89,7 @@ bool loadPlotted(const char* path, WholeInput& raw, PointList& points) {
 int plotTraced(const CommandLine& line) {
   const TraceRequest& settings = line.tracing;
   PointTable table;
-  if (!readSourceTable(line.files[0], ReadOptions{}, table)) return 1;
+  if (!readSourceTable(line.files[0], line.readOptions(), table)) return 1;
   PointList field;
   const auto points = static_cast<std::int64_t>(table.xs.size());
   if (!field.slots.allocate(points)) {
@@ -98,10 +143,11 @@ int plotTraced(const CommandLine& line) {
   picture.defaultCyd = !settings.hasCoefficient;
   picture.wholeField = settings.wholeField;
   picture.untraced = traced.summary.untraced;
-  OutputFile output;
-  if (!openOutput(line.picture, output)) return 1;
-  if (!finishOutput(line.picture, writeTracedSvgPlot(picture, frame, output), output)) return 1;
-  reportTraceSummary(traced.summary, settings);
+  if (!writePicture(line.picture,
+                    [&](ByteSink& sink) { return writeTracedSvgPlot(picture, frame, sink); })) {
+    return 1;
+  }
+  reportTraceSummary(traced, settings);
   return 0;
 }
 
@@ -109,13 +155,13 @@ int runPlot(const CommandLine& line) {
   CommandFiles files;
   for (int f = 0; f < line.fileCount; ++f) {
     const char* path = line.files[f];
-    addSourceFiles(line.tracing.hasRadius ? traceSourceFormat(path, ReadOptions{})
-                                          : pointsSourceFormat(path),
-                   path, files);
+    const Format* format = sourceFormat(path, line.readOptions());
+    if (format == nullptr) return 1;
+    addSourceFiles(*format, path, files);
   }
   files.output(line.picture);
   if (!files.check()) return 1;
-  warnAboutPictureName(line.picture);
+  if (!checkPictureName(line.picture)) return 1;
   if (line.tracing.hasRadius) {
     if (line.fileCount > 1) {
       reportError("prikaz plot kresli bud pole se STOPOU, nebo pole trasovane volbou --rd");
@@ -130,14 +176,17 @@ int runPlot(const CommandLine& line) {
   }
   WholeInput inputRaw;
   PointList input;
-  if (!loadPlotted(line.files[0], inputRaw, input)) return 1;
+  if (!loadPlotted(line.files[0], line.readOptions(), inputRaw, input)) return 1;
   WholeInput traceRaw;
   PointList trace;
-  if (line.fileCount > 1 && !loadPlotted(line.files[1], traceRaw, trace)) return 1;
+  if (line.fileCount > 1 && !loadPlotted(line.files[1], line.readOptions(), traceRaw, trace)) {
+    return 1;
+  }
   const PlotFrame frame = framePlot(input, trace, !line.stretch);
-  OutputFile output;
-  if (!openOutput(line.picture, output)) return 1;
-  return finishOutput(line.picture, writeSvgPlot(input, trace, frame, output), output) ? 0 : 1;
+  return writePicture(line.picture,
+                      [&](ByteSink& sink) { return writeSvgPlot(input, trace, frame, sink); })
+             ? 0
+             : 1;
 }
 
 // plot needs its picture, and takes the options of a trace only with --rd.
@@ -160,8 +209,9 @@ bool checkOptions(const CommandLine& line) {
   return usageError();
 }
 
-constexpr OptionId kOptions[] = {OptionId::output, OptionId::stretch, OptionId::rd,
-                                 OptionId::cyd,    OptionId::wholeField, OptionId::window};
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::layer,      OptionId::output,
+                                 OptionId::stretch, OptionId::rd,        OptionId::cyd,
+                                 OptionId::wholeField, OptionId::window};
 
 }  // namespace
 
@@ -170,10 +220,10 @@ extern const CommandSpec kPlotCommand{
     .leastFiles = 1,
     .mostFiles = 2,
     .options = kOptions,
-    .help = "  plot VSTUP [STOPA] -o OBRAZEK.svg\n"
+    .help = "  plot VSTUP [STOPA] -o OBRAZEK.svg|.png\n"
             "                         nakresli vstupni pole sedymi body a trasovane pole\n"
             "                         cervenymi body spojenymi v poradi zapisu\n"
-            "  plot ZDROJ --rd R -o OBRAZEK.svg\n"
+            "  plot ZDROJ --rd R -o OBRAZEK.svg|.png\n"
             "                         nakresli, co trasovani udelalo (retezce, netrasovane)\n",
     .check = checkOptions,
     .run = runPlot,

@@ -113,7 +113,7 @@ bool traceInto(const char* source, const char* target, const CommandLine& line,
   TraceKeeping keep;
   keep.attributes = true;
   keep.consumeCoordinates = true;
-  keep.restarts = traceTargetFormat(target).id == FormatId::gis;
+  keep.restarts = targetFormat(target).id == FormatId::gis;
   Progress quiet(false);
   TracedTable traced;
   if (!traceTable(table, request, keep, quiet, traced) ||

@@ -1,8 +1,10 @@
 // trace SOURCE TARGET --rd R [--cyd C] [--untraced FILE] [--whole-field]:
-// orvidan's trace of any source, with counts, chains and mean attributes;
-// with --to FOLDER the batch of trace_batch.h.
+// orvidan's trace of any source, with counts, chains and the attributes
+// carried by kind (means of measures, commonest values of codes); with
+// --to FOLDER the batch of trace_batch.h.
 #include "command_table.h"
 #include "format_table.h"
+#include "las_scale.h"
 #include "messages.h"
 #include "progress.h"
 #include "same_file.h"
@@ -14,16 +16,27 @@
 namespace orvidan::num {
 namespace {
 
+// Sets the scale of a LAS target `path` for `table`; false when memory fails.
+bool chooseScale(const char* path, const PointTable& table, TableTarget& target) {
+  if (targetFormat(path).id != FormatId::las) return true;
+  double scale = 0;
+  if (!chooseLasScale(table, scale)) return false;
+  target.setLasScale(scale);
+  return true;
+}
+
 int runTrace(const CommandLine& line) {
   if (line.batchFolder != nullptr) return runTraceBatch(line);
   const char* sourcePath = line.files[0];
   const char* targetPath = line.files[1];
   const TraceRequest& settings = line.tracing;
   const char* untracedPath = line.untraced;
+  const Format* sourceKind = sourceFormat(sourcePath, line.readOptions());
+  if (sourceKind == nullptr) return 1;
   CommandFiles files;
-  addSourceFiles(traceSourceFormat(sourcePath, line.readOptions()), sourcePath, files);
-  addTargetFiles(traceTargetFormat(targetPath), targetPath, files);
-  if (untracedPath != nullptr) addTargetFiles(traceTargetFormat(untracedPath), untracedPath, files);
+  addSourceFiles(*sourceKind, sourcePath, files);
+  addTargetFiles(targetFormat(targetPath), targetPath, files);
+  if (untracedPath != nullptr) addTargetFiles(targetFormat(untracedPath), untracedPath, files);
   if (!files.check()) return 1;
   Progress& progress = commandProgress();
   PointTable source;
@@ -40,10 +53,16 @@ int runTrace(const CommandLine& line) {
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
   keep.consumeCoordinates = untracedPath == nullptr;
-  keep.restarts = traceTargetFormat(targetPath).id == FormatId::gis;
+  keep.restarts = targetFormat(targetPath).id == FormatId::gis;
   if (!traceTable(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
   if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
+  // A LAS result's scale fits its system's unit and its spacing.
+  if (!chooseScale(targetPath, traced.centroids, target) ||
+      (untracedPath != nullptr && !chooseScale(untracedPath, untraced, untracedTarget))) {
+    reportError("nedostatek pameti pro volbu meritka LAS");
+    return 1;
+  }
   if (!target.write(traced.centroids, progress, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr)) {
     return 1;
@@ -52,7 +71,7 @@ int runTrace(const CommandLine& line) {
     return 1;
   }
   if (!commitTargets({&target, untracedPath != nullptr ? &untracedTarget : nullptr})) return 1;
-  reportTraceSummary(traced.summary, settings);
+  reportTraceSummary(traced, settings);
   return 0;
 }
 
@@ -64,7 +83,7 @@ bool checkOptions(const CommandLine& line) {
   return checkBatchOptions(line);
 }
 
-constexpr OptionId kOptions[] = {OptionId::x,  OptionId::y,        OptionId::layer,
+constexpr OptionId kOptions[] = {OptionId::format, OptionId::x, OptionId::y, OptionId::layer,
                                  OptionId::rd, OptionId::cyd,      OptionId::untraced,
                                  OptionId::wholeField, OptionId::to, OptionId::as,
                                  OptionId::jobs};
@@ -77,7 +96,8 @@ extern const CommandSpec kTraceCommand{
     .mostFiles = 2,
     .options = kOptions,
     .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
-            "                         a prumery atributu do .num, textu, LAS nebo GIS\n"
+            "                         a atributy (velicina prumerem, kod nejcastejsi\n"
+            "                         hodnotou) do .num, textu, LAS nebo GIS\n"
             "  trace ZDROJ... --to SLOZKA --rd R\n"
             "                         davka: kazdy zdroj do SLOZKA pod svym jmenem, nekolik\n"
             "                         naraz; na konci tabulka souhrnu\n",

@@ -2,10 +2,14 @@
 // it, what a file name or a stream is, and reads a source through it. Each
 // format declares itself in its folder (io/format.h); the table lists them.
 //
-// What a name stands for depends today on the command that meets it, by the
-// rules below, each said once here. Pure but for the first bytes of a named
-// regular file (or of standard input, when that is one), which the rules that
-// tell LAS by its content read without using them up.
+// One rule tells what a source is, for every command: the format chosen with
+// --format; GIS when a layer is chosen; else the format whose extension (or
+// prefix) the name bears; else its first bytes: LAS and GIS by their
+// signatures, text when they are text, a point file when they are not and
+// the source is standard input, a pipe, or a file whose size is a multiple
+// of 16 bytes. Anything else is refused with a message that says what was
+// seen and how to choose. A stream's first bytes are held for its reader
+// (input_file.h), so a pipe is told as a named file is.
 #pragma once
 
 #include <span>
@@ -17,34 +21,26 @@ namespace orvidan::num {
 // Every format, in the order the rules try them.
 std::span<const Format* const> formatTable();
 
+// The format of --format's word ("num", "text", "las", "gis"), or null.
+const Format* formatNamed(const char* name);
+
 // True when the name ends in one of the format's extensions (letter case
 // ignored) or starts with one of its prefixes.
 bool namesFormat(const char* path, const Format& format);
 
-// The source of trace, and of info and plot with --rd: GIS by its name or
-// with a layer chosen, a point file by its extension, LAS by its first bytes,
-// text otherwise ("-" included).
-const Format& traceSourceFormat(const char* path, const ReadOptions& options);
+// The format a name claims by a prefix, else by an extension (of a format's
+// targets or further sources), or null ("CSV:f.csv" is GDAL's, "f.csv" text).
+const Format* formatOfName(const char* path);
 
-// The source of info, export and plot without --rd, which take a point file
-// of any name: GIS by its name, LAS by its first bytes, text by its
-// extensions, a point file otherwise ("-" included).
-const Format& pointsSourceFormat(const char* path);
+// The format of the source `path` ("-": standard input) by the rule above,
+// or null after reporting why it cannot be told.
+const Format* sourceFormat(const char* path, const ReadOptions& options);
 
-// The source of import: GIS by its name or with a layer chosen, LAS by its
-// first bytes, text otherwise.
-const Format& importSourceFormat(const char* path, const ReadOptions& options);
+// The format of the target `path`: GIS by its name, a point file by .num,
+// LAS by .las, text otherwise ("-" included).
+const Format& targetFormat(const char* path);
 
-// The target of trace: GIS by its name, a point file or LAS by its
-// extension, text otherwise ("-" included).
-const Format& traceTargetFormat(const char* path);
-
-// The target of export: LAS by its extension, GIS by its name, text
-// otherwise ("-" included).
-const Format& exportTargetFormat(const char* path);
-
-// Reads the source `path` in `format` into `consumer`. A text that turns out,
-// in a pipe, to be another format's stream is refused with a message.
+// Reads the source `path` in `format` into `consumer`.
 bool readSource(const Format& format, const char* path, const ReadOptions& options,
                 PointConsumer& consumer);
 

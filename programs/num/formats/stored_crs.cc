@@ -3,11 +3,32 @@
 #include <cstring>
 
 #include "crs_text.h"
+#include "file_steps.h"
+#include "format_table.h"
 #include "gis_format.h"
 #include "messages.h"
 #include "sidecar.h"
 
 namespace orvidan::num {
+namespace {
+
+constexpr std::size_t kShownCharacters = 80;
+
+// Keeps a source's coordinate system and stops its reader before the first
+// point.
+class CrsProbe final : public PointConsumer {
+ public:
+  bool begin(const SourceInfo& info) override {
+    crs = info.crsWkt;
+    begun = true;
+    return false;
+  }
+  bool point(double, double, std::span<const double>) override { return false; }
+  std::string crs;
+  bool begun = false;
+};
+
+}  // namespace
 
 bool readCrsArgument(const char* argument, std::string& crs) {
   if (argument[0] != '@') return parseCrsText(argument, crs);
@@ -19,10 +40,21 @@ bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, boo
   chosen = crsText != nullptr || crsOfFile != nullptr;
   if (crsText != nullptr) return readCrsArgument(crsText, crs);
   if (crsOfFile == nullptr) return true;
-  if (!readSidecar(crsOfFile, crs)) return false;
+  const Format* format = sourceFormat(crsOfFile, ReadOptions{});
+  if (format == nullptr) return false;
+  if (format->id == FormatId::pointFile) {
+    if (!readSidecar(crsOfFile, crs)) return false;
+    if (!crs.empty()) return true;
+    reportError("soubor '%s' nema souradnicovy system (chybi '%s')",
+                shownName(crsOfFile, "standardni vstup"), sidecarPath(crsOfFile).c_str());
+    return false;
+  }
+  // Any other source's own system, read up to its first point.
+  CrsProbe probe;
+  if (!readSource(*format, crsOfFile, ReadOptions{}, probe) && !probe.begun) return false;
+  crs = probe.crs;
   if (!crs.empty()) return true;
-  reportError("soubor '%s' nema souradnicovy system (chybi '%s')",
-              shownName(crsOfFile, "standardni vstup"), sidecarPath(crsOfFile).c_str());
+  reportError("soubor '%s' nema souradnicovy system", shownName(crsOfFile, "standardni vstup"));
   return false;
 }
 

@@ -17,10 +17,10 @@ namespace orvidan::num {
 // read, and is not reported again.
 bool readCrsArgument(const char* argument, std::string& crs);
 
-// The system the options give: --crs (`crsText`) or the sidecar of the
-// point file --crs-of names (`crsOfFile`); either may be null. `chosen` says
-// whether one was given. False after reporting a failure, or a point file of
-// --crs-of without a system.
+// The system the options give: --crs (`crsText`) or that of the source
+// --crs-of names (`crsOfFile`: a point file's sidecar, any other source's
+// own system); either may be null. `chosen` says whether one was given.
+// False after reporting a failure, or a source of --crs-of without a system.
 bool chosenCrs(const char* crsText, const char* crsOfFile, std::string& crs, bool& chosen);
 
 // Adds to `files` as inputs the files that --crs (`crsText`, "@FILE") and

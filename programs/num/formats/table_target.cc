@@ -12,7 +12,9 @@
 namespace orvidan::num {
 
 bool readSourceTable(const char* path, const ReadOptions& options, PointTable& table) {
-  const Format& format = traceSourceFormat(path, options);
+  const Format* found = sourceFormat(path, options);
+  if (found == nullptr) return false;
+  const Format& format = *found;
   if (format.id != FormatId::text && (options.x.given() || options.y.given())) {
     reportError("volby --x a --y plati jen pro text, '%s' neni text",
                 shownName(path, "standardni vstup"));
@@ -64,7 +66,7 @@ void addSourceFiles(const Format& format, const char* path, CommandFiles& files)
 }
 
 bool TableTarget::open(const char* path) {
-  format_ = &traceTargetFormat(path);
+  format_ = &targetFormat(path);
   write_.path = path;
   if (format_->available != nullptr && !format_->available(path)) return false;
   if (format_->writeFile != nullptr) return openOutputFolder(path, folder_);

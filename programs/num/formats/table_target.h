@@ -20,7 +20,7 @@
 
 namespace orvidan::num {
 
-// Reads every point of the source `path` (its format by traceSourceFormat)
+// Reads every point of the source `path` (its format by sourceFormat)
 // with its attributes and its coordinate system into `table`; a system given
 // as "EPSG:n" becomes WKT where the build has GDAL (expandStoredCrs of
 // stored_crs.h), as import stores it. --x and --y are refused for a source
@@ -39,7 +39,7 @@ void addTargetFiles(const Format& format, const char* path, CommandFiles& files)
 void addSourceFiles(const Format& format, const char* path, CommandFiles& files);
 
 // One result of a command: a table written to `path` in the format its name
-// stands for (traceTargetFormat). A point file gets X and Y alone, with its
+// stands for (targetFormat). A point file gets X and Y alone, with its
 // coordinate system in its sidecar (SidecarTarget of sidecar.h); a text
 // every column (X, Y, then the attributes) under a header line, LAS and GIS
 // what their writers keep. The bytes go to a temporary file, or a GIS
@@ -58,6 +58,9 @@ class TableTarget {
   // until place() as well. A GIS file is written by prepare().
   bool write(const PointTable& table, Progress& progress, const char* what,
              const std::vector<std::int64_t>* restarts = nullptr);
+  // A LAS target's scale of X and Y (heights keep the default), chosen by
+  // the caller before write().
+  void setLasScale(double scale) { write_.lasScale = scale; }
   // Finishes every file of the result, nothing in place yet.
   bool prepare();
   // Puts the prepared result in place.

@@ -23,8 +23,11 @@ class Progress;
 
 enum class FormatId { pointFile, text, las, gis };
 
+struct Format;
+
 // How a source is read: plain values pointing into the command line.
 struct ReadOptions {
+  const Format* format = nullptr;  // the format chosen (--format); null: told by the table's rule
   ColumnChoice x;                // a text's X column (--x)
   ColumnChoice y;                // a text's Y column (--y)
   const char* layer = nullptr;   // a GIS source's layer (--layer); null: the only one
@@ -40,15 +43,21 @@ struct TableWrite {
   const std::vector<std::int64_t>* restarts = nullptr;  // null: no chains
   Progress* progress = nullptr;
   const char* what = nullptr;                          // the step's name on the progress line
+  double lasScale = 0.0;  // a LAS target's scale of X and Y; 0: the writer's default
 };
+
+// The most first bytes of a source that the formats are told by.
+inline constexpr std::int64_t kFormatStartBytes = 4096;
 
 struct Format {
   FormatId id;
   const char* name;                          // "num", "text", "las", "gis"
   std::span<const char* const> extensions;   // with the dot, matched ignoring letter case
+  std::span<const char* const> readExtensions;  // further extensions of sources it reads
   std::span<const char* const> prefixes;     // names that start so belong to the format
-  // True when `bytes`, the first `size` bytes of a file, start this format;
-  // null for a format not told by its content.
+  // True when `bytes`, the first `size` bytes of a file (up to
+  // kFormatStartBytes), start this format; null for a format not told by its
+  // content this way.
   bool (*recognises)(const unsigned char* bytes, std::int64_t size);
   // Streams every point of `path` ("-": standard input) into `consumer`.
   bool (*read)(const char* path, const ReadOptions& options, PointConsumer& consumer);

@@ -3,9 +3,16 @@
 // when it was opened: bytes added later are left unread, and an end before
 // that size (the file shrank while it was read) is a failure. The InputFile
 // owns the descriptor of a named file; standard input stays open.
+//
+// A stream (standard input or a named pipe) can be read only once, so its
+// first bytes, once looked at to tell its format (peekStart), are held with
+// its descriptor in the process until the InputFile opened on the same name
+// takes them over and reads them first. The commands run on one thread; the
+// held starts are theirs alone.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "system_calls.h"
 
@@ -34,18 +41,34 @@ class InputFile {
   // True for an input that is not a regular file (a pipe, a terminal).
   bool isStream() const { return stream_; }
 
+  // The open descriptor, for readers that position a regular file
+  // themselves.
+  int descriptor() const { return fd_; }
+
  private:
   FileDescriptor file_;
   int fd_ = -1;
   std::int64_t size_ = -1;
   std::int64_t read_ = 0;
   bool stream_ = false;
+  std::string held_;         // a stream's first bytes, read before it was opened here
+  std::size_t heldRead_ = 0;
 };
 
-// Reads up to `room` of the first bytes of `path` without using them up:
-// only a regular file is looked at, named or as standard input (`got` is 0
-// for anything else). Errors give `got` 0; the
-// reader that follows reports them.
-void peekStart(const char* path, unsigned char* to, std::int64_t room, std::int64_t& got);
+// What peekStart saw of an input.
+struct InputStart {
+  std::int64_t got = 0;     // the first bytes read into the caller's room
+  std::int64_t size = -1;   // a regular file's size from its read position; -1 otherwise
+  bool stream = false;      // standard input or a named file that is no regular file
+  bool directory = false;
+  bool readable = true;     // false when it could not be opened or read
+};
+
+// Reads up to `room` of the first bytes of `path` ("-": standard input) into
+// `to` without using them up: a regular file at its start (standard input at
+// its read position), a stream by reading and holding its first bytes for the
+// InputFile that opens it next. Errors leave `readable` false; the reader
+// that follows reports them.
+InputStart peekStart(const char* path, unsigned char* to, std::int64_t room);
 
 }  // namespace orvidan::num

@@ -17,14 +17,35 @@
 
 namespace orvidan::num {
 
+// What an attribute's values are, which decides what a centroid of several
+// points carries: a measure (height, intensity, time) as the mean, a code or
+// a flag (a LAS classification, return number, point source...) as the value
+// most of the points share, ties to the smallest.
+enum class AttributeKind {
+  measure,
+  code,
+  // a code when every value present is a whole number, else a measure: a
+  // text's column, which declares no type
+  wholeIsCode,
+};
+
 struct SourceInfo {
   // The names of the numeric attributes of every point, in the order of the
   // values that point() passes: "z" for heights, then the source's own names
   // ("intensity", "classification", "gps_time", a text column's header...).
   std::vector<std::string> attributes;
+  // The kind of each attribute, in the same order; an attribute past its
+  // end is a measure.
+  std::vector<AttributeKind> kinds;
   std::string crsWkt;         // the coordinate reference system as WKT; empty when unknown
   std::int64_t count = -1;    // the number of points, or -1 when not known in advance
 };
+
+// The kind of attribute `a` of `info`. Inline: the GIS library, loaded at
+// run time, uses it without the program's symbols.
+inline AttributeKind kindOf(const SourceInfo& info, std::size_t a) {
+  return a < info.kinds.size() ? info.kinds[a] : AttributeKind::measure;
+}
 
 class PointConsumer {
  public:

@@ -109,6 +109,12 @@ void writeTraceLine(const PointList& trace, const PlotFrame& frame, SvgWriter& s
   svg.print("\"/>\n");
 }
 
+// True when the point lies in the frame's data ranges.
+bool inFrame(const PlotFrame& frame, const PlanarPoint& point) {
+  return point.x >= frame.x.least && point.x <= frame.x.greatest && point.y >= frame.y.least &&
+         point.y <= frame.y.greatest;
+}
+
 // Counts the points in cells of kDensityCellPixels square over the plot area
 // and draws every cell that holds any, darker the more it holds (on a
 // logarithmic scale). `dense` and `sparse` are the red, green and blue of the
@@ -122,7 +128,8 @@ bool writeDensity(const PointList& points, const PlotFrame& frame, const int (&d
   std::fill(cells.data(), cells.data() + cells.size(), 0);
   std::int64_t fullest = 0;
   for (const PlanarPoint& point : points) {
-    if (!drawable(point)) continue;
+    // A point outside the frame (a window) is not drawn, not held at its edge.
+    if (!drawable(point) || !inFrame(frame, point)) continue;
     const auto column = std::clamp<std::int64_t>(
         static_cast<std::int64_t>((frame.columnOf(point.x) - frame.areaLeft) / kDensityCellPixels),
         0, columns - 1);
@@ -149,12 +156,6 @@ bool writeDensity(const PointList& points, const PlotFrame& frame, const int (&d
     }
   }
   return true;
-}
-
-// True when the point lies in the frame's data ranges.
-bool inFrame(const PlotFrame& frame, const PlanarPoint& point) {
-  return point.x >= frame.x.least && point.x <= frame.x.greatest && point.y >= frame.y.least &&
-         point.y <= frame.y.greatest;
 }
 
 // The pixel place of a point in double-extended, where no finite point of any

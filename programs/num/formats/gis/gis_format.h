@@ -18,10 +18,18 @@ namespace orvidan::num {
 
 extern const Format kGisFormat;
 
-// The extensions of the GIS formats orvidan-num writes, and the prefixes of
-// the names it hands to GDAL.
+// The extensions of the GIS formats orvidan-num writes, the further ones of
+// sources it reads (GDAL reads many more, named with --format gis or
+// --layer), and the prefixes of the names it hands to GDAL.
 inline constexpr const char* kGisExtensions[] = {".gpkg", ".shp", ".geojson", ".fgb"};
+inline constexpr const char* kGisReadExtensions[] = {".json", ".kml", ".kmz", ".gml",
+                                                     ".gpx", ".sqlite", ".tab", ".mif"};
 inline constexpr const char* kGisPrefixes[] = {"CSV:"};
+
+// True when `bytes`, the first `size` bytes of a file, start a GeoPackage
+// (SQLite), FlatGeobuf or shapefile, or an XML or JSON document (KML, GML,
+// GPX, GeoJSON).
+bool looksLikeGis(const unsigned char* bytes, std::int64_t size);
 
 // True when orvidan-num was built with GDAL.
 bool haveGis();

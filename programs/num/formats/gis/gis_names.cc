@@ -1,7 +1,8 @@
-// Which names orvidan-num hands to the GIS formats, in every build: the
-// extensions of the formats it writes, and GDAL's "CSV:" prefix, which asks
-// for GDAL's reading of a CSV file (a plain .csv stays orvidan-num's text);
-// and the files that go with a shapefile.
+// Which names and first bytes orvidan-num hands to the GIS formats, in every
+// build: the extensions of the formats it writes, GDAL's "CSV:" prefix, which
+// asks for GDAL's reading of a CSV file (a plain .csv stays orvidan-num's
+// text), the signatures of the files it reads, and the files that go with a
+// shapefile.
 #include <strings.h>
 
 #include <cctype>
@@ -44,6 +45,22 @@ bool isGisName(const char* path) {
     if (::strcasecmp(dot, extension) == 0) return true;
   }
   return false;
+}
+
+bool looksLikeGis(const unsigned char* bytes, std::int64_t size) {
+  const auto startsWith = [bytes, size](const char* signature, std::int64_t length) {
+    return size >= length && std::memcmp(bytes, signature, static_cast<std::size_t>(length)) == 0;
+  };
+  if (startsWith("SQLite format 3", 16) || startsWith("fgb\x03", 4) ||
+      startsWith("\x00\x00\x27\x0a", 4)) {
+    return true;
+  }
+  std::int64_t at = startsWith("\xEF\xBB\xBF", 3) ? 3 : 0;
+  while (at < size && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' ||
+                       bytes[at] == '\n')) {
+    ++at;
+  }
+  return at < size && (bytes[at] == '<' || bytes[at] == '{');
 }
 
 }  // namespace orvidan::num

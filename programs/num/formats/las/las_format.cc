@@ -2,6 +2,7 @@
 
 #include "count_words.h"
 #include "messages.h"
+#include "number_text.h"
 #include "progress.h"
 
 namespace orvidan::num {
@@ -13,16 +14,24 @@ bool readSource(const char* path, const ReadOptions&, PointConsumer& consumer) {
   return readLas(path, consumer);
 }
 
-// A table as LAS 1.4 at the default scale, with a note of the points that
-// scale rounded.
+// A table as LAS 1.4 at the scale chosen for it (heights at the default),
+// with a note of the points that scale rounded and by how much at most.
 bool writeTable(const TableWrite& write, ByteSink& sink) {
+  LasWriteOptions options;
+  if (write.lasScale > 0) {
+    options.zScale = options.scale;
+    options.scale = write.lasScale;
+  }
   std::int64_t rounded = 0;
-  if (!writeLas(*write.table, LasWriteOptions{}, sink, rounded)) return false;
+  double largest = 0;
+  if (!writeLas(*write.table, options, sink, rounded, &largest)) return false;
   if (rounded > 0) {
     const auto count = static_cast<long long>(rounded);
-    reportNote("soubor '%s': %lld %s %s na meritko LAS", shownName(write.path, "standardni vystup"),
-               count, countForm(count, kPointWords),
-               countForm(count, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}));
+    char scale[kNumberTextCapacity + 1] = {};
+    formatNumber(options.scale, scale);
+    reportNote("soubor '%s': %lld %s %s na meritko LAS %s, nejvic o %.3g",
+               shownName(write.path, "standardni vystup"), count, countForm(count, kPointWords),
+               countForm(count, {"zaokrouhlen", "zaokrouhleny", "zaokrouhleno"}), scale, largest);
   }
   return true;
 }
@@ -33,6 +42,7 @@ const Format kLasFormat{
     .id = FormatId::las,
     .name = "las",
     .extensions = kExtensions,
+    .readExtensions = {},
     .prefixes = {},
     .recognises = looksLikeLas,
     .read = readSource,

@@ -25,14 +25,18 @@ bool readLas(const char* path, PointConsumer& consumer);
 
 struct LasWriteOptions {
   int minorVersion = 4;   // 4: LAS 1.4, point format 6; 2: LAS 1.2, point format 1
-  double scale = 0.001;   // the scale of X, Y and Z
+  double scale = 0.001;   // the scale of X and Y
+  double zScale = 0.0;    // the scale of Z; 0: that of X and Y
 };
 
 // Writes `table` as one LAS file into `sink`, Z from the attribute "z" where
 // the table has one, the standard fields from the attributes of their names
 // and every other attribute as an extra double (las_writer.cc tells how).
-// `rounded` counts the points whose X or Y the scale could not hold exactly.
+// `rounded` counts the points whose X or Y the scale could not hold exactly,
+// and `largest`, when given, gets the largest of those changes. A scale or
+// offset that cannot hold a value (its record beyond 32 bits, or record *
+// scale + offset beyond the doubles) is refused, naming the scale that would.
 bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink& sink,
-              std::int64_t& rounded);
+              std::int64_t& rounded, double* largest = nullptr);
 
 }  // namespace orvidan::num

@@ -167,6 +167,64 @@ inline constexpr int kGpsTime = 22;                // formats 6-10
 
 inline bool hasGpsTime(int format) { return format != 0 && format != 2; }
 
+// Where a code or flag of a point record lies: `bits` bits from bit `shift`
+// of byte `at` (a 16-bit little-endian field when bits is 16); at -1 where
+// the record has no such field.
+struct BitField {
+  int at;
+  int shift;
+  int bits;
+};
+
+// A code or flag of the point records besides the return number and the
+// classification, which come first among the attributes: its attribute's
+// name and its place in the legacy formats (0-5) and in formats 6-10.
+struct CodeField {
+  const char* name;
+  BitField legacy;
+  BitField modern;
+};
+
+inline constexpr BitField kLegacyReturnNumber{kPointReturns, 0, 3};
+inline constexpr BitField kReturnNumber{kPointReturns, 0, 4};
+inline constexpr BitField kLegacyClass{kLegacyClassification, 0, 5};
+inline constexpr BitField kClass{kClassification, 0, 8};
+
+inline constexpr CodeField kCodeFields[] = {
+    {"number_of_returns", {kPointReturns, 3, 3}, {kPointReturns, 4, 4}},
+    {"scan_direction", {kPointReturns, 6, 1}, {15, 6, 1}},
+    {"edge_of_flight_line", {kPointReturns, 7, 1}, {15, 7, 1}},
+    {"synthetic", {kLegacyClassification, 5, 1}, {15, 0, 1}},
+    {"key_point", {kLegacyClassification, 6, 1}, {15, 1, 1}},
+    {"withheld", {kLegacyClassification, 7, 1}, {15, 2, 1}},
+    {"overlap", {-1, 0, 0}, {15, 3, 1}},
+    {"scanner_channel", {-1, 0, 0}, {15, 4, 2}},
+    {"user_data", {17, 0, 8}, {17, 0, 8}},
+    {"point_source_id", {18, 0, 16}, {20, 0, 16}},
+};
+
+// The field's place in records of point format `format`.
+inline const BitField& placeIn(const CodeField& field, int format) {
+  return format >= 6 ? field.modern : field.legacy;
+}
+
+// The value of `field` in `record`.
+inline unsigned loadBits(const unsigned char* record, const BitField& field) {
+  if (field.bits == 16) return static_cast<unsigned>(record[field.at] | record[field.at + 1] << 8);
+  return (record[field.at] >> field.shift) & ((1u << field.bits) - 1);
+}
+
+// Stores `value` (at most the field's greatest) into `field` of `record`.
+inline void storeBits(unsigned char* record, const BitField& field, unsigned value) {
+  if (field.bits == 16) {
+    record[field.at] = static_cast<unsigned char>(value & 0xff);
+    record[field.at + 1] = static_cast<unsigned char>(value >> 8);
+    return;
+  }
+  const unsigned mask = ((1u << field.bits) - 1) << field.shift;
+  record[field.at] = static_cast<unsigned char>((record[field.at] & ~mask) | (value << field.shift));
+}
+
 // --- little-endian fields ---
 inline std::uint16_t loadU16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);

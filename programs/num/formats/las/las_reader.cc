@@ -22,6 +22,8 @@
 
 #include "count_words.h"
 #include "crs_text.h"
+#include "file_steps.h"
+#include "input_file.h"
 #include "las_format.h"
 #include "heap_array.h"
 #include "las_header.h"
@@ -337,15 +339,21 @@ std::vector<ExtraField> extraFieldsOf(const std::vector<unsigned char>& data, in
 
 // Where the attributes of a point format lie in its record.
 struct RecordLayout {
-  int returnMask;
-  int classificationAt;
-  int classificationMask;
+  BitField returnNumber;
+  BitField classification;
   int gpsTimeAt;  // -1 when the format has no GPS time
+  std::vector<BitField> codes;  // the format's fields of kCodeFields, in order
 };
 
 RecordLayout layoutOf(int format) {
-  if (format >= 6) return {0x0f, kClassification, 0xff, kGpsTime};
-  return {0x07, kLegacyClassification, 0x1f, hasGpsTime(format) ? kLegacyGpsTime : -1};
+  RecordLayout layout = format >= 6
+                            ? RecordLayout{kReturnNumber, kClass, kGpsTime, {}}
+                            : RecordLayout{kLegacyReturnNumber, kLegacyClass,
+                                           hasGpsTime(format) ? kLegacyGpsTime : -1, {}};
+  for (const CodeField& field : kCodeFields) {
+    if (placeIn(field, format).at >= 0) layout.codes.push_back(placeIn(field, format));
+  }
+  return layout;
 }
 
 // Streams `count` records into `consumer`, block by block.
@@ -359,7 +367,8 @@ bool streamPoints(LasSource& source, const Header& header, const char* shown,
     return false;
   }
   const RecordLayout layout = layoutOf(header.pointFormat);
-  const std::size_t standardCount = layout.gpsTimeAt >= 0 ? 5 : 4;
+  const std::size_t firstCode = layout.gpsTimeAt >= 0 ? 5 : 4;
+  const std::size_t standardCount = firstCode + layout.codes.size();
   std::vector<double> attributes(standardCount + extras.size());
   std::uint64_t done = 0;
   while (done < header.pointCount) {
@@ -386,9 +395,12 @@ bool streamPoints(LasSource& source, const Header& header, const char* shown,
       attributes[0] =
           static_cast<double>(loadI32(record + kPointZ)) * header.scale[2] + header.offset[2];
       attributes[1] = loadU16(record + kPointIntensity);
-      attributes[2] = record[kPointReturns] & layout.returnMask;
-      attributes[3] = record[layout.classificationAt] & layout.classificationMask;
+      attributes[2] = loadBits(record, layout.returnNumber);
+      attributes[3] = loadBits(record, layout.classification);
       if (layout.gpsTimeAt >= 0) attributes[4] = loadF64(record + layout.gpsTimeAt);
+      for (std::size_t c = 0; c < layout.codes.size(); ++c) {
+        attributes[firstCode + c] = loadBits(record, layout.codes[c]);
+      }
       for (std::size_t e = 0; e < extras.size(); ++e) {
         const ExtraField& field = extras[e];
         const double raw = extraValue(record + field.at, field.type);
@@ -428,7 +440,17 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
 
   SourceInfo info;
   info.attributes = {"z", "intensity", "return_number", "classification"};
-  if (hasGpsTime(header.pointFormat)) info.attributes.emplace_back("gps_time");
+  info.kinds = {AttributeKind::measure, AttributeKind::measure, AttributeKind::code,
+                AttributeKind::code};
+  if (hasGpsTime(header.pointFormat)) {
+    info.attributes.emplace_back("gps_time");
+    info.kinds.push_back(AttributeKind::measure);
+  }
+  for (const CodeField& field : kCodeFields) {
+    if (placeIn(field, header.pointFormat).at < 0) continue;
+    info.attributes.emplace_back(field.name);
+    info.kinds.push_back(AttributeKind::code);
+  }
   if (source.seekable()) {
     const std::uint64_t room = static_cast<std::uint64_t>(source.size() - header.pointOffset);
     if (header.pointCount > room / header.recordLength) {
@@ -468,26 +490,21 @@ bool readLasSource(LasSource& source, const char* shown, PointConsumer& consumer
 }  // namespace las
 
 bool readLas(const char* path, PointConsumer& consumer) {
-  const SystemCalls& sys = systemCalls();
-  const bool standardInput = std::strcmp(path, "-") == 0;
   const char* shown = shownName(path, "standardni vstup");
-  FileDescriptor file;
-  if (!standardInput) {
-    file = FileDescriptor(sys.open(path, O_RDONLY | O_CLOEXEC, 0));
-    if (!file.isOpen()) {
-      reportError("nelze otevrit soubor '%s' (%s)", shown, describeSystemError(errno));
-      return false;
-    }
+  InputFile input;
+  int errorNumber = 0;
+  const InputStatus status = input.open(path, errorNumber);
+  if (status != InputStatus::ok) return reportInputFailure(path, status, errorNumber, -1, 0);
+  if (input.isStream()) {
+    las::LasSource source(input);
+    return las::readLasSource(source, shown, consumer);
   }
-  const int fd = standardInput ? STDIN_FILENO : file.get();
-  struct stat status {};
+  // A regular file is positioned freely, from its start.
+  const int fd = input.descriptor();
+  struct stat file {};
   std::int64_t size = -1;
-  if (sys.fstat(fd, &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      reportError("'%s' je adresar, ne soubor", shown);
-      return false;
-    }
-    if (S_ISREG(status.st_mode) && sys.lseek(fd, 0, SEEK_SET) == 0) size = status.st_size;
+  if (systemCalls().fstat(fd, &file) == 0 && systemCalls().lseek(fd, 0, SEEK_SET) == 0) {
+    size = file.st_size;
   }
   las::LasSource source(fd, size);
   return las::readLasSource(source, shown, consumer);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "input_file.h"
 #include "progress.h"
 #include "system_calls.h"
 
@@ -15,7 +16,23 @@ LasSource::LasSource(const unsigned char* bytes, std::int64_t size) : memory_(by
 
 LasSource::LasSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
 
+LasSource::LasSource(InputFile& input) : input_(&input) {}
+
 std::int64_t LasSource::read(unsigned char* buffer, std::int64_t bytes) {
+  if (input_ != nullptr) {
+    std::int64_t got = 0;
+    while (got < bytes) {
+      std::int64_t part = 0;
+      if (input_->read(reinterpret_cast<char*>(buffer) + got, bytes - got, part, errorNumber_) !=
+          InputStatus::ok) {
+        return -1;
+      }
+      if (part == 0) break;
+      got += part;
+    }
+    position_ += got;
+    return got;
+  }
   if (memory_ != nullptr || fd_ < 0) {
     const std::int64_t got = std::clamp<std::int64_t>(size_ - position_, 0, bytes);
     if (got > 0) std::memcpy(buffer, memory_ + position_, static_cast<std::size_t>(got));

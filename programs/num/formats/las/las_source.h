@@ -2,10 +2,15 @@
 // start towards the end. A regular file (and a block in memory) can be
 // re-positioned anywhere; a pipe is read once, so moving forward reads and
 // drops the bytes in between, and moving back is not possible. The source
-// neither opens nor closes the descriptor it is given, nor owns the memory.
+// neither opens nor closes the descriptor or input it is given, nor owns the
+// memory.
 #pragma once
 
 #include <cstdint>
+
+namespace orvidan::num {
+class InputFile;
+}
 
 namespace orvidan::num::las {
 
@@ -16,6 +21,9 @@ class LasSource {
   // An open descriptor at its start: `size` >= 0 for a regular file of that
   // size, -1 for a pipe or another stream.
   LasSource(int fd, std::int64_t size);
+  // A stream, read through `input` (which serves the first bytes that were
+  // held to tell its format).
+  explicit LasSource(InputFile& input);
 
   bool seekable() const { return size_ >= 0; }
   std::int64_t size() const { return size_; }         // -1 when unknown
@@ -35,6 +43,7 @@ class LasSource {
 
  private:
   const unsigned char* memory_ = nullptr;
+  InputFile* input_ = nullptr;
   int fd_ = -1;
   std::int64_t size_ = -1;
   std::int64_t position_ = 0;

@@ -12,11 +12,14 @@
 // and a whole-number offset adds no rounding of its own.
 //
 // The attributes: those named as the standard fields, "intensity",
-// "return_number", "classification" and "gps_time", go into them; a value
-// is rounded to the nearest whole number (half to even) and held to the
-// field's range (intensity 0-65535, return number 0-15 in 1.4 and 0-7 in
-// 1.2, its number of returns the same but at least 1, classification 0-255
-// in 1.4 and 0-31 in 1.2), NaN giving 0; GPS time is written as it is. Every
+// "return_number", "classification", "gps_time" and the codes and flags of
+// kCodeFields (number_of_returns, scan_direction, ... point_source_id) that
+// the written format has, go into them; a value is rounded to the nearest
+// whole number (half to even) and held to the field's range (intensity
+// 0-65535, return number 0-15 in 1.4 and 0-7 in 1.2, without an attribute
+// its number of returns the same but at least 1, classification 0-255 in
+// 1.4 and 0-31 in 1.2, a flag 0-1, a code its bits' range), NaN giving 0;
+// GPS time is written as it is. Every
 // other attribute but "z" (count, chain, mean_...) follows the record as an
 // extra double (data type 10) described in the Extra Bytes record
 // ("LASF_Spec" 4), its name cut to 32 bytes, NaN its "no data" value. LAS 1.2
@@ -32,7 +35,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -71,15 +76,30 @@ struct AttributePlaces {
   int returnNumber = -1;
   int classification = -1;
   int gpsTime = -1;
+  int codes[std::size(kCodeFields)];  // the attribute of each of kCodeFields, or -1
   std::vector<std::size_t> extra;
 };
 
-AttributePlaces placesOf(const std::vector<std::string>& names) {
+// The attribute named as code field `c`, or -1.
+int codeNamed(const std::vector<std::string>& names, std::size_t c) {
+  const auto found = std::find(names.begin(), names.end(), kCodeFields[c].name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+AttributePlaces placesOf(const std::vector<std::string>& names, int format) {
   AttributePlaces places;
+  for (std::size_t c = 0; c < std::size(kCodeFields); ++c) {
+    // A field the written format has no place for travels as extra bytes.
+    places.codes[c] = placeIn(kCodeFields[c], format).at >= 0 ? codeNamed(names, c) : -1;
+  }
   for (std::size_t a = 0; a < names.size(); ++a) {
     const std::string& name = names[a];
     const int at = static_cast<int>(a);
     if (name == "z") continue;
+    if (std::find(std::begin(places.codes), std::end(places.codes), at) !=
+        std::end(places.codes)) {
+      continue;
+    }
     if (name == "intensity") {
       places.intensity = at;
     } else if (name == "return_number") {
@@ -109,9 +129,12 @@ unsigned fieldValue(double value, unsigned least, unsigned greatest) {
 struct Axis {
   char name;
   const double* values;
+  double scale = 0.001;
   double offset = 0;
-  double least = 0;
+  double least = 0;  // the bounds of the values read back
   double greatest = 0;
+  double valuesLeast = 0;  // the bounds of the values given
+  double valuesGreatest = 0;
 };
 
 bool inRecordRange(double record) {
@@ -131,12 +154,12 @@ double chosenOffset(double least, double greatest, double scale) {
 
 // The record of `value` on `axis`, as a double holding a whole number; the
 // caller has checked that it lies in the 32-bit range.
-double recordOf(double value, const Axis& axis, double scale) {
-  return std::nearbyint((value - axis.offset) / scale);
+double recordOf(double value, const Axis& axis) {
+  return std::nearbyint((value - axis.offset) / axis.scale);
 }
 
 // Finds the offset of the axis and refuses values that are not finite.
-bool chooseOffset(Axis& axis, std::int64_t count, double scale) {
+bool chooseOffset(Axis& axis, std::int64_t count) {
   if (axis.values == nullptr || count == 0) return true;
   double least = axis.values[0];
   double greatest = axis.values[0];
@@ -150,44 +173,95 @@ bool chooseOffset(Axis& axis, std::int64_t count, double scale) {
     least = std::min(least, value);
     greatest = std::max(greatest, value);
   }
-  axis.offset = chosenOffset(least, greatest, scale);
+  axis.valuesLeast = least;
+  axis.valuesGreatest = greatest;
+  axis.offset = chosenOffset(least, greatest, axis.scale);
   return true;
+}
+
+// True when every value of the axis, at `scale` and the offset chosen for
+// it, has a 32-bit record and comes back as a finite number.
+bool holdsAt(const Axis& axis, std::int64_t count, double scale) {
+  Axis trial = axis;
+  trial.scale = scale;
+  trial.offset = chosenOffset(axis.valuesLeast, axis.valuesGreatest, scale);
+  if (!std::isfinite(trial.offset)) return false;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double record = recordOf(axis.values[i], trial);
+    if (!inRecordRange(record) || !std::isfinite(record * scale + trial.offset)) return false;
+  }
+  return true;
+}
+
+// The nearest power of ten to the axis's scale, coarser (`coarser`) or
+// finer, at which the axis holds; 0 when none does.
+double neededScale(const Axis& axis, std::int64_t count, bool coarser) {
+  double scale = std::pow(10.0, std::floor(std::log10(axis.scale)));
+  for (int step = 0; step < 650; ++step) {
+    scale = coarser ? scale * 10 : scale / 10;
+    if (!(scale > 0) || !std::isfinite(scale)) return 0;
+    if (holdsAt(axis, count, scale)) return scale;
+  }
+  return 0;
+}
+
+// Reports that the scale cannot hold point `i`'s value, naming the scale
+// that would.
+void refuseScale(const Axis& axis, std::int64_t count, std::int64_t i, bool coarser,
+                 const char* why) {
+  const double needed = neededScale(axis, count, coarser);
+  char advice[96];
+  if (needed > 0) {
+    std::snprintf(advice, sizeof advice, "potrebne meritko je %s %g (--scale)",
+                  coarser ? "aspon" : "nejvyse", needed);
+  } else {
+    std::snprintf(advice, sizeof advice, "zadne meritko LAS ji neulozi");
+  }
+  reportError("bod c. %lld: souradnice %c = %.17g %s pri meritku %g; %s",
+              static_cast<long long>(i + 1), axis.name, axis.values[i], why, axis.scale, advice);
 }
 
 // The distance in which doubles alone move a value on the scale's grid when
 // the file gives it back as record * scale + offset: the scale is a binary
 // fraction (0.001 is not one), and the product and the sum each round. Two
-// units in the last place of the value and of record * scale bound it.
+// units in the last place of the value and of record * scale bound it (the
+// unit below the largest doubles, whose unit above is infinite).
 double doubleNoise(double value, double scaled) {
   const auto unit = [](double v) {
     const double magnitude = std::fabs(v);
-    return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    const double above = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
+    return std::isfinite(above) ? above - magnitude : magnitude - std::nextafter(magnitude, 0.0);
   };
   return 2 * (unit(value) + unit(scaled));
 }
 
-// Refuses values beyond the records' range, finds the bounds of the values
-// read back and marks in `inexact` the points whose value the scale moves
-// farther than doubles alone would: those that lie off the scale's grid.
-bool checkRecords(Axis& axis, std::int64_t count, double scale, std::vector<bool>* inexact) {
+// Refuses values beyond the records' range or that would come back as no
+// finite number, finds the bounds of the values read back and marks in
+// `inexact` the points whose value the scale moves farther than doubles
+// alone would (those that lie off the scale's grid), keeping the largest
+// such move in `largest`.
+bool checkRecords(Axis& axis, std::int64_t count, std::vector<bool>* inexact, double& largest) {
   if (axis.values == nullptr || count == 0) return true;
   axis.least = std::numeric_limits<double>::infinity();
   axis.greatest = -axis.least;
   for (std::int64_t i = 0; i < count; ++i) {
     const double value = axis.values[i];
-    const double record = recordOf(value, axis, scale);
+    const double record = recordOf(value, axis);
     if (!inRecordRange(record)) {
-      reportError(
-          "bod c. %lld: souradnice %c = %.17g se pri meritku %g nevejde do 32bitoveho "
-          "cisla LAS; zvolte hrubsi meritko (--scale)",
-          static_cast<long long>(i + 1), axis.name, value, scale);
+      refuseScale(axis, count, i, true, "se nevejde do 32bitoveho cisla LAS");
       return false;
     }
-    const double back = record * scale + axis.offset;
+    const double back = record * axis.scale + axis.offset;
+    if (!std::isfinite(back)) {
+      refuseScale(axis, count, i, false, "by se vratila jako nekonecno (zaznam * meritko preteka)");
+      return false;
+    }
     axis.least = std::min(axis.least, back);
     axis.greatest = std::max(axis.greatest, back);
-    if (inexact != nullptr && std::fabs(back - value) > doubleNoise(value, record * scale)) {
+    const double moved = std::fabs(back - value);
+    if (inexact != nullptr && moved > doubleNoise(value, record * axis.scale)) {
       (*inexact)[static_cast<std::size_t>(i)] = true;
+      largest = std::max(largest, moved);
     }
   }
   return true;
@@ -222,7 +296,7 @@ std::array<unsigned char, kHeaderSize14> headerBlock(const LasWriteOptions& opti
     storeU32(h.data() + kLegacyPointsByReturn, static_cast<std::uint32_t>(count));
   }
   for (int a = 0; a < 3; ++a) {
-    storeF64(h.data() + kScale + 8 * a, options.scale);
+    storeF64(h.data() + kScale + 8 * a, axes[a].scale);
     storeF64(h.data() + kOffset + 8 * a, axes[a].offset);
     storeF64(h.data() + kMaxX + 16 * a, axes[a].greatest);
     storeF64(h.data() + kMaxX + 16 * a + 8, axes[a].least);
@@ -334,7 +408,7 @@ bool writeBytes(ByteSink& sink, const unsigned char* bytes, std::size_t size) {
 }
 
 bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
-                 const AttributePlaces& places, double scale, bool v14) {
+                 const AttributePlaces& places, bool v14) {
   const auto count = static_cast<std::int64_t>(table.xs.size());
   const int format = v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12;
   const std::int64_t standardLength = kRecordSizes[format];
@@ -359,7 +433,7 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
       unsigned char* record = block.data() + i * recordLength;
       for (int a = 0; a < 3; ++a) {
         const double value =
-            axes[a].values == nullptr ? 0 : recordOf(axes[a].values[first + i], axes[a], scale);
+            axes[a].values == nullptr ? 0 : recordOf(axes[a].values[first + i], axes[a]);
         storeU32(record + 4 * a, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
       }
       const std::int64_t point = first + i;
@@ -381,6 +455,12 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
       if (places.gpsTime >= 0) {
         storeF64(record + (v14 ? kGpsTime : kLegacyGpsTime), valueOf(places.gpsTime, point));
       }
+      for (std::size_t c = 0; c < std::size(kCodeFields); ++c) {
+        if (places.codes[c] < 0) continue;
+        const BitField& field = placeIn(kCodeFields[c], format);
+        storeBits(record, field,
+                  fieldValue(valueOf(places.codes[c], point), 0, (1u << field.bits) - 1));
+      }
       for (std::size_t e = 0; e < places.extra.size(); ++e) {
         storeF64(record + standardLength + 8 * static_cast<std::int64_t>(e),
                  table.values[places.extra[e]][static_cast<std::size_t>(point)]);
@@ -396,13 +476,15 @@ bool writePoints(ByteSink& sink, const Axis (&axes)[3], const PointTable& table,
 }  // namespace
 
 bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink& sink,
-              std::int64_t& rounded) {
+              std::int64_t& rounded, double* largest) {
   rounded = 0;
+  if (largest != nullptr) *largest = 0;
   if (options.minorVersion != 2 && options.minorVersion != 4) {
     reportError("LAS 1.%d nelze zapsat; jen 1.2 a 1.4", options.minorVersion);
     return false;
   }
-  if (!(options.scale > 0) || !std::isfinite(options.scale)) {
+  const double zScale = options.zScale > 0 ? options.zScale : options.scale;
+  if (!(options.scale > 0) || !std::isfinite(options.scale) || !std::isfinite(zScale)) {
     reportError("meritko LAS %g neni kladne konecne cislo", options.scale);
     return false;
   }
@@ -417,15 +499,16 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
   if (z != table.info.attributes.end()) {
     zs = table.values[static_cast<std::size_t>(z - table.info.attributes.begin())].data();
   }
-  Axis axes[3] = {{'X', table.xs.data()}, {'Y', table.ys.data()}, {'Z', zs}};
+  Axis axes[3] = {{'X', table.xs.data(), options.scale},
+                  {'Y', table.ys.data(), options.scale},
+                  {'Z', zs, zScale}};
   std::vector<bool> inexact(static_cast<std::size_t>(count), false);
   for (Axis& axis : axes) {
-    if (!chooseOffset(axis, count, options.scale)) return false;
+    if (!chooseOffset(axis, count)) return false;
   }
+  double moved = 0;
   for (Axis& axis : axes) {
-    if (!checkRecords(axis, count, options.scale, axis.name == 'Z' ? nullptr : &inexact)) {
-      return false;
-    }
+    if (!checkRecords(axis, count, axis.name == 'Z' ? nullptr : &inexact, moved)) return false;
   }
   const std::string& wkt = table.info.crsWkt;
   if (wkt.size() + 1 > std::numeric_limits<std::uint16_t>::max()) {
@@ -434,7 +517,8 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
     return false;
   }
   const bool v14 = options.minorVersion == 4;
-  const AttributePlaces places = placesOf(table.info.attributes);
+  const AttributePlaces places =
+      placesOf(table.info.attributes, v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12);
   // A record length and a record's data length are 16-bit.
   const std::size_t mostExtra =
       std::min((65535 - static_cast<std::size_t>(kRecordSizes[kWrittenPointsFormat12])) / 8,
@@ -454,8 +538,9 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
                                   vlrCount, 8 * places.extra.size());
   if (!writeBytes(sink, header.data(), v14 ? kHeaderSize14 : kHeaderSize10)) return false;
   if (!vlr.empty() && !writeBytes(sink, vlr.data(), vlr.size())) return false;
-  if (!writePoints(sink, axes, table, places, options.scale, v14)) return false;
+  if (!writePoints(sink, axes, table, places, v14)) return false;
   rounded = std::count(inexact.begin(), inexact.end(), true);
+  if (largest != nullptr) *largest = moved;
   return true;
 }
 

@@ -45,6 +45,7 @@ const Format kPointFileFormat{
     .id = FormatId::pointFile,
     .name = "num",
     .extensions = kExtensions,
+    .readExtensions = {},
     .prefixes = {},
     .recognises = nullptr,
     .read = readSource,

@@ -1,7 +1,7 @@
 // Text with columns as the table of formats knows it: *.txt, *.csv, *.tsv and
 // *.xyz, read as text_parser.h describes and written as text_table_writer.h
-// does. Text is not told by its content: it is what a source is when no
-// other format claims it.
+// does. Its first bytes tell text by what they lack: NUL bytes, and control
+// bytes other than the line ends, tabs and form feeds but for a stray one.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,9 @@ namespace orvidan::num {
 
 extern const Format kTextFormat;
 
-// Reads a text source as kTextFormat does, handing the first block of a pipe
-// to `refusesStream` (text_import.h).
-bool readTextSource(const char* path, const ReadOptions& options, PointConsumer& consumer,
-                    bool (*refusesStream)(const char* name, const unsigned char* bytes,
-                                          std::int64_t size));
+// True when none of the `size` bytes is NUL and at most one in 32 is another
+// control byte than tab, line feed, vertical tab, form feed and carriage
+// return; false for no bytes.
+bool looksLikeText(const unsigned char* bytes, std::int64_t size);
 
 }  // namespace orvidan::num

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "count_words.h"
 #include "file_steps.h"
 #include "heap_array.h"
 #include "input_file.h"
@@ -75,6 +76,17 @@ void reportOutcome(const char* name, const TextColumns& columns, const TextOutco
       std::string shown;
       appendShown(shown, outcome.lineStart, kShownLineCharacters,
                   outcome.lineLength > static_cast<std::int64_t>(kShownLineCharacters));
+      if (outcome.missingColumn > 0) {
+        const ColumnChoice& chosen = outcome.x ? columns.x : columns.y;
+        reportError("soubor '%s', radek %lld: chybi sloupec %d s %s%s%s (radek ma jen %d %s), "
+                    "nalezeno >%s<",
+                    name, static_cast<long long>(outcome.lineNumber), outcome.missingColumn,
+                    outcome.x ? "X" : "Y", chosen.given() ? ", zvoleny volbou " : "",
+                    chosen.given() ? optionOf(outcome) : "", outcome.fieldCount,
+                    countForm(outcome.fieldCount, {"sloupec", "sloupce", "sloupcu"}),
+                    shown.c_str());
+        return;
+      }
       reportError("soubor '%s', radek %lld: ocekavana dve cisla X a Y, nalezeno >%s<", name,
                   static_cast<long long>(outcome.lineNumber), shown.c_str());
       return;
@@ -93,9 +105,7 @@ void reportOutcome(const char* name, const TextColumns& columns, const TextOutco
 
 }  // namespace
 
-bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer,
-              bool (*refusesStream)(const char* name, const unsigned char* bytes,
-                                    std::int64_t size)) {
+bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer) {
   const char* name = shownName(path, "standardni vstup");
   InputFile input;
   int errorNumber = 0;
@@ -115,10 +125,6 @@ bool readText(const char* path, const TextColumns& columns, PointConsumer& consu
       return reportInputFailure(path, status, errorNumber, input.size(), input.bytesRead());
     }
     if (got == 0) break;
-    if (refusesStream != nullptr && input.isStream() && input.bytesRead() == got &&
-        refusesStream(name, reinterpret_cast<const unsigned char*>(block.data()), got)) {
-      return false;
-    }
     going = parser.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
   if (going && parser.finish() && parser.outcome().points == 0 && input.bytesRead() > 0) {
@@ -128,8 +134,18 @@ bool readText(const char* path, const TextColumns& columns, PointConsumer& consu
         name);
     return false;
   }
-  reportOutcome(name, columns, parser.outcome());
-  return parser.outcome().status == TextStatus::ok;
+  const TextOutcome& outcome = parser.outcome();
+  reportOutcome(name, columns, outcome);
+  if (outcome.status != TextStatus::ok) return false;
+  if (outcome.segmentHeaders > 0) {
+    reportNote("soubor '%s': %s %lld %s segmentu (radky '>') a %lld %s (radky '#')", name,
+               countForm(outcome.segmentHeaders, {"preskocena", "preskoceny", "preskoceno"}),
+               static_cast<long long>(outcome.segmentHeaders),
+               countForm(outcome.segmentHeaders, {"hlavicka", "hlavicky", "hlavicek"}),
+               static_cast<long long>(outcome.comments),
+               countForm(outcome.comments, {"komentar", "komentare", "komentaru"}));
+  }
+  return true;
 }
 
 }  // namespace orvidan::num

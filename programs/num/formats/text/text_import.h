@@ -16,13 +16,6 @@ namespace orvidan::num {
 // a bad line (its number and start), columns that cannot be found, or a text
 // that is not empty but holds no point (an empty text gives no points and
 // succeeds). A consumer that stops the reading has reported why itself.
-//
-// `refusesStream`, when given, sees the first block of an input that cannot
-// be read twice (a pipe), whose first bytes no one could look at before: it
-// returns true, after reporting, for bytes that are another format's, which
-// stops the read.
-bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer,
-              bool (*refusesStream)(const char* name, const unsigned char* bytes,
-                                    std::int64_t size) = nullptr);
+bool readText(const char* path, const TextColumns& columns, PointConsumer& consumer);
 
 }  // namespace orvidan::num

@@ -112,7 +112,15 @@ bool TextParser::line(std::string_view raw, std::int64_t offset) {
   double y = 0.0;
   if (begun_ && !columns_.keepAttributes && quickPoint(raw, x, y)) return take(x, y);
   const std::string_view trimmed = trimBlanks(raw);
-  if (trimmed.empty() || trimmed.front() == '#') return true;
+  if (trimmed.empty()) return true;
+  if (trimmed.front() == '#') {
+    ++outcome_.comments;
+    return true;
+  }
+  if (trimmed.front() == '>') {
+    ++outcome_.segmentHeaders;
+    return true;
+  }
   if (!begun_) return firstLine(raw, trimmed, offset);
   return points(raw, trimmed, offset);
 }
@@ -292,6 +300,13 @@ bool TextParser::takeColumns(int x, int y, std::string_view raw, std::int64_t of
 bool TextParser::begin(std::vector<std::string> attributes) {
   SourceInfo info;
   info.attributes = std::move(attributes);
+  // A text declares no types: a column of whole numbers is taken for codes,
+  // but for the measures named as LAS names them (heights, intensity, time).
+  for (const std::string& name : info.attributes) {
+    const bool measure = axisOfName(name) == Axis::z || sameName(name, "intensity") ||
+                         sameName(name, "gps_time");
+    info.kinds.push_back(measure ? AttributeKind::measure : AttributeKind::wholeIsCode);
+  }
   values_.assign(info.attributes.size(), std::numeric_limits<double>::quiet_NaN());
   lastColumn_ = std::max({xColumn_, yColumn_, static_cast<int>(attributeOf_.size()) - 1});
   begun_ = true;
@@ -309,12 +324,17 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
   bool haveX = false;
   bool haveY = false;
   std::fill(values_.begin(), values_.end(), std::numeric_limits<double>::quiet_NaN());
+  int seen = 0;  // the fields read
+  bool badNumber = false;
   for (int column = 0; column <= lastColumn_ && fields.next(field); ++column) {
+    ++seen;
     if (column == xColumn_) {
-      if (!reader_.number(field, fields.decimalComma(field), x)) break;
+      badNumber = !reader_.number(field, fields.decimalComma(field), x);
+      if (badNumber) break;
       haveX = true;
     } else if (column == yColumn_) {
-      if (!reader_.number(field, fields.decimalComma(field), y)) break;
+      badNumber = !reader_.number(field, fields.decimalComma(field), y);
+      if (badNumber) break;
       haveY = true;
     } else if (static_cast<std::size_t>(column) < attributeOf_.size() &&
                attributeOf_[static_cast<std::size_t>(column)] >= 0) {
@@ -325,7 +345,17 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
     }
   }
   if (reader_.outOfMemory) return stop(TextStatus::noMemory, raw, offset);
-  if (!haveX || !haveY) return stop(TextStatus::badLine, raw, offset);
+  if (!haveX || !haveY) {
+    // A line too short for the column of X or Y says which one it lacks.
+    const int missing = !haveX ? xColumn_ : yColumn_;
+    if (!badNumber && missing >= seen) {
+      outcome_.missingColumn = missing + 1;
+      outcome_.fieldCount = seen;
+      outcome_.x = !haveX;
+      outcome_.y = haveX;
+    }
+    return stop(TextStatus::badLine, raw, offset);
+  }
   return take(x, y);
 }
 

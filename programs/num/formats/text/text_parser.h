@@ -4,7 +4,9 @@
 //
 // The format, one point a line: lines end in "\n" (a "\r" before it is
 // dropped); a UTF-8 byte-order mark before the first line is skipped. Blank
-// lines and lines whose first non-blank character is '#' are skipped. Fields
+// lines are skipped; so are, and counted, lines whose first non-blank
+// character is '#' (comments) or '>' (the segment headers of GMT's
+// multi-segment text, as survey exports write them too). Fields
 // are split as text_fields.h describes. The first other line is a header when
 // none of its fields is a number and it holds no control bytes (bytes below
 // 0x20 but the tab, and 0x7f); its names choose the columns (header_names.h)
@@ -64,6 +66,12 @@ struct TextOutcome {
   bool y = false;                // the problem concerns Y
   int column = 0;                // for sameColumn, counted from 1
   std::vector<std::string> names;  // the header's names, when there is a header
+  // For a bad line too short for its X or Y column: that column, counted
+  // from 1 (`x`, `y` tell which axis), and the fields the line has; 0 else.
+  int missingColumn = 0;
+  int fieldCount = 0;
+  std::int64_t comments = 0;        // '#' lines skipped
+  std::int64_t segmentHeaders = 0;  // '>' lines skipped
 };
 
 inline constexpr std::size_t kKeptLineBytes = 256;

@@ -48,4 +48,10 @@ CrsExpansion expandCrs(const std::string& text, std::string& wkt) {
   return CrsExpansion::expanded;
 }
 
+bool isUndefinedSystem(const OGRSpatialReference& crs) {
+  const char* name = crs.GetName();
+  return name != nullptr && (::strcasecmp(name, kUndefinedCartesian) == 0 ||
+                             ::strcasecmp(name, "Undefined geographic SRS") == 0);
+}
+
 }  // namespace orvidan::num

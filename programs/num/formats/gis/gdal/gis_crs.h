@@ -9,6 +9,14 @@
 
 namespace orvidan::num {
 
+// The name of GDAL's undefined Cartesian system, which a GeoPackage keeps
+// as srs_id -1 for a layer of planar coordinates without a known system.
+inline constexpr const char* kUndefinedCartesian = "Undefined Cartesian SRS";
+
+// True for GeoPackage's undefined systems (Cartesian, srs_id -1, and
+// geographic, srs_id 0), which stand for no system.
+bool isUndefinedSystem(const OGRSpatialReference& crs);
+
 // Sets `crs` from the stored text; false (GDAL's error kept by the caller's
 // GdalMessages) when GDAL cannot make a system of it.
 bool spatialReferenceOf(const std::string& text, OGRSpatialReference& crs);

@@ -72,18 +72,30 @@ OGRLayer* chosenLayer(GDALDataset& dataset, const char* path, const char* name) 
     }
     return layer;
   }
-  if (count > 1) {
-    reportError("soubor '%s' ma %d %s (%s): zvolte jednu volbou --layer", path, count,
-                countForm(count, kLayerWords), layerNames(dataset).c_str());
-    return nullptr;
+  if (count == 1) return dataset.GetLayer(0);
+  // Of several layers the only one that may hold points (points, multipoints
+  // or geometry of any type) is read, as the points beside the chains of a
+  // trace's result.
+  OGRLayer* points = nullptr;
+  int pointLayers = 0;
+  for (OGRLayer* layer : dataset.GetLayers()) {
+    const OGRwkbGeometryType flat = wkbFlatten(layer->GetGeomType());
+    if (flat == wkbPoint || flat == wkbMultiPoint || flat == wkbUnknown) {
+      points = layer;
+      ++pointLayers;
+    }
   }
-  return dataset.GetLayer(0);
+  if (pointLayers == 1) return points;
+  reportError("soubor '%s' ma %d %s (%s), %s: zvolte jednu volbou --layer", path, count,
+              countForm(count, kLayerWords), layerNames(dataset).c_str(),
+              pointLayers == 0 ? "zadna z nich nenese body" : "body nese vic z nich");
+  return nullptr;
 }
 
 // The layer's coordinate reference system as WKT, empty when it has none.
 std::string crsOf(OGRLayer& layer) {
   const OGRSpatialReference* crs = layer.GetSpatialRef();
-  return crs == nullptr ? std::string() : wktOf(*crs);
+  return crs == nullptr || isUndefinedSystem(*crs) ? std::string() : wktOf(*crs);
 }
 
 // Streams the features of one layer into a consumer.
@@ -136,7 +148,10 @@ class LayerReader {
   bool begin(bool hasZ) {
     SourceInfo info;
     hasZ_ = hasZ;
-    if (hasZ) info.attributes.emplace_back("z");
+    if (hasZ) {
+      info.attributes.emplace_back("z");
+      info.kinds.push_back(AttributeKind::measure);
+    }
     const OGRFeatureDefn& definition = *layer_.GetLayerDefn();
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
       const OGRFieldDefn& field = *definition.GetFieldDefn(i);
@@ -144,6 +159,8 @@ class LayerReader {
       if (fieldType != OFTInteger && fieldType != OFTInteger64 && fieldType != OFTReal) continue;
       if (hasZ && std::strcmp(field.GetNameRef(), "z") == 0) continue;
       info.attributes.emplace_back(field.GetNameRef());
+      // Integer fields hold codes and counts, Real fields measures.
+      info.kinds.push_back(fieldType == OFTReal ? AttributeKind::measure : AttributeKind::code);
       fields_.push_back(i);
     }
     info.crsWkt = crsOf(layer_);

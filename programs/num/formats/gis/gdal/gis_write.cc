@@ -16,6 +16,8 @@
 #include "gis_format.h"
 #include "gdal_session.h"
 #include "gis_crs.h"
+#include "gpkg_rows.h"
+#include "gpkg_rtree.h"
 #include "messages.h"
 
 namespace orvidan::num {
@@ -62,12 +64,15 @@ std::string layerNameOf(const char* path) {
   return name;
 }
 
-// The type of the field of attribute `a`: the centroids' "count" and "chain"
-// are Integer (Integer64 beyond 32 bits) when every value is a whole number
-// or missing; every other attribute is Real.
+// The type of the field of attribute `a`: a code (the centroids' "count"
+// and "chain", a LAS classification, an Integer field read) is Integer
+// (Integer64 beyond 32 bits) when every value is a whole number or missing;
+// every other attribute is Real.
 OGRFieldType fieldTypeOf(const PointTable& table, std::size_t a) {
   const std::string& name = table.info.attributes[a];
-  if (name != "count" && name != "chain") return OFTReal;
+  if (name != "count" && name != "chain" && kindOf(table.info, a) != AttributeKind::code) {
+    return OFTReal;
+  }
   constexpr double kWhole = 9007199254740992.0;  // 2^53: every integer below is exact
   bool narrow = true;
   for (const double value : table.values[a]) {
@@ -86,7 +91,13 @@ class LayerWriter {
 
   bool write(GDALDataset& dataset, const GisFormat& format) {
     OGRSpatialReference& crs = crs_;
-    if (!table_.info.crsWkt.empty()) {
+    // A GeoPackage layer without a system would be read as one of "undefined
+    // geographic" coordinates; the field's are planar, so it gets GDAL's
+    // undefined Cartesian system (srs_id -1). Other formats say nothing.
+    hasCrs_ = !table_.info.crsWkt.empty() || std::strcmp(format.driver, "GPKG") == 0;
+    if (table_.info.crsWkt.empty() && hasCrs_) {
+      crs.SetLocalCS(kUndefinedCartesian);
+    } else if (!table_.info.crsWkt.empty()) {
       if (!spatialReferenceOf(table_.info.crsWkt, crs)) {
         reportError("soubor '%s': souradnicovy system nelze pouzit: %s", path_,
                     messages_.lastError());
@@ -118,8 +129,11 @@ class LayerWriter {
     if (std::strcmp(format.driver, "FlatGeobuf") == 0 && !table_.xs.empty()) {
       options.SetNameValue("SPATIAL_INDEX", "NO");
     }
-    OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(),
-                                          table_.info.crsWkt.empty() ? nullptr : &crs,
+    // GeoPackage's spatial index is packed at the end (gpkg_rtree.h), not
+    // grown a feature at a time.
+    const bool packed = std::strcmp(format.driver, "GPKG") == 0;
+    if (packed) options.SetNameValue("SPATIAL_INDEX", "NO");
+    OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(), hasCrs_ ? &crs : nullptr,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
     if (layer == nullptr) return failed("vrstvu nelze vytvorit");
     for (std::size_t a : fields_) {
@@ -138,7 +152,24 @@ class LayerWriter {
         renamed_.append(renamed_.empty() ? "" : ", ").append(names[a]).append(" -> ").append(written);
       }
     }
-    if (!writeFeatures(dataset, *layer, format.heightless)) return false;
+    std::string why;
+    PackedRtree rtree;
+    if (packed && !rtree.prepare(dataset, *layer, why)) return failedWith("prostorovy index", why);
+    if (packed) {
+      // GeoPackage rows go in straight through SQLite (gpkg_rows.h).
+      std::vector<GpkgColumn> columns;
+      for (std::size_t f = 0; f < fields_.size(); ++f) {
+        columns.push_back(GpkgColumn{table_.values[fields_[f]].data(), integral_[f]});
+      }
+      const double* zs = z_ >= 0 ? table_.values[static_cast<std::size_t>(z_)].data() : nullptr;
+      if (!insertGpkgPoints(dataset, *layer, table_.xs.data(), table_.ys.data(), zs, columns,
+                            table_.xs.size(), rtree, why)) {
+        return failedWith("bod nelze zapsat", why);
+      }
+      if (!rtree.finish(why)) return failedWith("prostorovy index", why);
+    } else if (!writeFeatures(dataset, *layer, format.heightless)) {
+      return false;
+    }
     if (zeroHeights_ > 0) {
       reportWarning("soubor '%s': %lld %s bez vysky %s s vyskou 0 (shapefile chybejici "
                     "vysku neuchova)", path_, zeroHeights_, countForm(zeroHeights_, kPointWords),
@@ -201,39 +232,47 @@ class LayerWriter {
 
   // Writes each chain of centroids, records [restarts[c], restarts[c + 1]),
   // as one LineString feature of a second layer NAME_chains with the field
-  // "chain"; a chain of one centroid is a line from it to itself.
+  // "chain". A chain of one centroid is no line: it is left out (the
+  // centroid is in the points layer with its chain number).
   bool writeChains(GDALDataset& dataset, std::span<const std::int64_t> restarts) {
     OGRLayer* layer = dataset.CreateLayer((layerNameOf(path_) + "_chains").c_str(),
-                                          table_.info.crsWkt.empty() ? nullptr : &crs_,
-                                          wkbLineString, nullptr);
+                                          hasCrs_ ? &crs_ : nullptr, wkbLineString, nullptr);
     if (layer == nullptr) return failed("vrstvu retezcu nelze vytvorit");
     OGRFieldDefn field("chain", OFTInteger64);
     if (layer->CreateField(&field) != OGRERR_NONE) return failed("pole 'chain' nelze vytvorit");
+    std::string why;
+    PackedRtree rtree;
+    if (!rtree.prepare(dataset, *layer, why)) return failedWith("prostorovy index", why);
     const bool transactions = dataset.StartTransaction() == OGRERR_NONE;
     const auto records = static_cast<std::int64_t>(table_.xs.size());
     for (std::size_t c = 0; c < restarts.size(); ++c) {
       const std::int64_t first = restarts[c];
       const std::int64_t last = c + 1 < restarts.size() ? restarts[c + 1] : records;
+      if (last - first < 2) continue;
       OGRFeature feature(layer->GetLayerDefn());
       auto* line = new OGRLineString();
       for (std::int64_t r = first; r < last; ++r) {
         line->addPoint(table_.xs[static_cast<std::size_t>(r)], table_.ys[static_cast<std::size_t>(r)]);
       }
-      if (last - first == 1) line->addPoint(line->getX(0), line->getY(0));
+      OGREnvelope box;
+      line->getEnvelope(&box);
       feature.SetGeometryDirectly(line);
       feature.SetField(0, static_cast<GIntBig>(c));
       if (layer->CreateFeature(&feature) != OGRERR_NONE) {
         if (transactions) dataset.RollbackTransaction();
         return failed("retezec nelze zapsat");
       }
+      rtree.add(feature.GetFID(), box.MinX, box.MaxX, box.MinY, box.MaxY);
     }
     if (transactions && dataset.CommitTransaction() != OGRERR_NONE) return failed("zapis selhal");
+    if (!rtree.finish(why)) return failedWith("prostorovy index", why);
     return true;
   }
 
  private:
-  bool failed(const char* what) {
-    reportError("soubor '%s': %s: %s", path_, what, messages_.lastError());
+  bool failed(const char* what) { return failedWith(what, messages_.lastError()); }
+  bool failedWith(const char* what, const std::string& why) {
+    reportError("soubor '%s': %s: %s", path_, what, why.c_str());
     return false;
   }
 
@@ -241,6 +280,7 @@ class LayerWriter {
   const PointTable& table_;
   GdalMessages& messages_;
   OGRSpatialReference crs_;          // the table's system, once write() has read it
+  bool hasCrs_ = false;              // the layers get crs_
   int z_ = -1;                       // the attribute of the heights, or -1
   std::vector<std::size_t> fields_;  // the attributes written as fields
   std::vector<bool> integral_;       // for each field: written as an integer
