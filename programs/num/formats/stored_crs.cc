@@ -12,8 +12,6 @@
 namespace orvidan::num {
 namespace {
 
-constexpr std::size_t kShownCharacters = 80;
-
 // Keeps a source's coordinate system and stops its reader before the first
 // point.
 class CrsProbe final : public PointConsumer {
