@@ -13,6 +13,9 @@ elseif(ORVIDAN_REQUIRE_GDAL)
 else()
   message(STATUS "GDAL not found (Debian's libgdal-dev): orvidan-num is built without GIS formats")
 endif()
-# Where the GIS library is installed: beside the other libraries, in a folder
-# of the project's own.
-set(ORVIDAN_GIS_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR}/orvidan)
+# Where the GIS library is installed, in a build with GDAL: beside the other
+# libraries, in a folder of the project's own; empty without GDAL.
+set(ORVIDAN_GIS_LIBRARY_DIR "")
+if(GDAL_FOUND)
+  set(ORVIDAN_GIS_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR}/orvidan)
+endif()
