@@ -47,7 +47,7 @@ std::int64_t StripReplay::gather(double posX, double posY, double& centroidX, do
     ++chainsReplayed_;
     if ((chainsReplayed_ == kJudgedAfterChains &&
          absorbed_ < kLeastPointsPerChain * chainsReplayed_) ||
-        (chainsReplayed_ % kWaitJudgedEvery == 0 && starved())) {
+        (chainsReplayed_ % kSpeedJudgedEvery == 0 && slowerThanAlone())) {
       giveUp(static_cast<std::int64_t>(leftRank_));
     }
     return 0;
@@ -58,6 +58,7 @@ std::int64_t StripReplay::gather(double posX, double posY, double& centroidX, do
   const std::uint64_t count = next_[2];
   for (std::uint64_t k = 0; k < count; ++k) markAbsorbed(placeAt(next_ + 3, k));
   absorbed_ += static_cast<std::int64_t>(count);
+  ++gathersMade_;
   next_ += gatherWords(count);
   --gathersLeft_;
   return static_cast<std::int64_t>(count);
@@ -103,9 +104,11 @@ bool StripReplay::nextChain() {
   }
 }
 
-bool StripReplay::starved() const {
+bool StripReplay::slowerThanAlone() const {
   const Clock::duration elapsed = Clock::now() - started_;
-  return mayGiveUpWaiting_ && elapsed > kLeastJudgedTime && waiting_ * 4 > elapsed * 3;
+  return mayGiveUpWaiting_ && elapsed > kLeastJudgedTime &&
+         static_cast<double>(gathersMade_) * run_.aloneSecondsPerGather() <
+             std::chrono::duration<double>(elapsed).count();
 }
 
 void StripReplay::beginInterlude() {
@@ -119,12 +122,16 @@ void StripReplay::beginInterlude() {
   ++interludes_;
 }
 
-std::int64_t StripReplay::gatherAlone(double posX, double posY, double& centroidX, double& centroidY) {
+std::int64_t StripReplay::gatherAlone(double posX, double posY, double& centroidX,
+                                      double& centroidY) {
   const std::int64_t found = tracer_.gather(posX, posY, centroidX, centroidY);
   for (std::int64_t k = 0; k < found; ++k)
     markAbsorbed(static_cast<std::uint64_t>(tracer_.gatheredPlace(k)));
   absorbed_ += found;
-  if (found > 0) return found;
+  if (found > 0) {
+    ++gathersMade_;
+    return found;
+  }
   interlude_ = false;
   if (interludes_ > kFreeInterludes && interludes_ * kChainsPerInterlude > chainsReplayed_) {
     run_.finish();

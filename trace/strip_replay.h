@@ -53,6 +53,7 @@ class StripReplay final : public GatheredPoints {
 
   std::int64_t interludes() const { return interludes_; }
   bool gaveUp() const { return sequential_; }
+  double waitSeconds() const { return std::chrono::duration<double>(waiting_).count(); }
 
  private:
   double xOfRank(std::int64_t rank) const { return tracer_.x(tracer_.placeOfRank(rank)); }
@@ -66,10 +67,12 @@ class StripReplay final : public GatheredPoints {
   // REQUIRES: some point is still active.
   bool nextChain();
 
-  // Whether the replay spends more of its time waiting for the workers than
-  // the strips can make up for: the machine's CPUs are busy with others, so
-  // a worker that holds up the rest waits its turn on a CPU.
-  bool starved() const;
+  // Whether the strips have made fewer gathers than the indexed tracer alone
+  // would have in the same time, at the speed it had in the chains sampled
+  // for the plan: the field's chains leave too little to run at once, or
+  // the machine's CPUs are busy with others, so that a worker which holds up
+  // the rest waits its turn on a CPU.
+  bool slowerThanAlone() const;
 
   // The logs ran out below the cap, at a chain that leaves its wide band:
   // the workers park, everything beyond the cap is undone, and the indexed
@@ -103,24 +106,23 @@ class StripReplay final : public GatheredPoints {
   static constexpr std::int64_t kJudgedAfterChains = 4096;
   static constexpr std::int64_t kLeastPointsPerChain = 6;
   // Spins before the replay yields its CPU while it waits; how often (in
-  // chains) and after how long a sweep its waiting is judged. A replay that
-  // has waited three quarters of at least 100 ms has lost the CPUs to other
-  // processes, and the strips would then run far slower than the indexed
-  // tracer alone; on an idle machine it waits far less, though up to half
-  // of its first 100 ms.
+  // chains) and after how long a sweep the strips' speed is judged: the
+  // first 100 ms include the workers' start, when the strips have yet to
+  // get going.
   using Clock = std::chrono::steady_clock;
   static constexpr int kSpins = 64;
-  static constexpr std::int64_t kWaitJudgedEvery = 256;
+  static constexpr std::int64_t kSpeedJudgedEvery = 256;
   static constexpr Clock::duration kLeastJudgedTime = std::chrono::milliseconds(100);
 
   bool sequential_ = false;  // the strips gave up: the indexed tracer sweeps on alone
   bool interlude_ = false;   // the indexed tracer runs one chain alone
   std::int64_t interludes_ = 0;
   std::int64_t chainsReplayed_ = 0;
+  std::int64_t gathersMade_ = 0;  // replayed and run alone, the empty ones aside
   bool first_ = true;
   bool mayGiveUpWaiting_;
   Clock::time_point started_{};
-  Clock::duration waiting_{};  // spent waiting for the workers beyond a few spins
+  Clock::duration waiting_{};  // spent waiting for the workers beyond a few spins, or parking them
   std::int64_t firstMin_ = 0;
   std::int64_t firstMax_ = 0;
   // The chain being replayed: its record, its next gather, how many are left.

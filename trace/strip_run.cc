@@ -7,6 +7,7 @@
 #include <new>
 
 #include "chain_record.h"
+#include "chain_sample.h"
 
 namespace orvidan {
 namespace {
@@ -22,13 +23,14 @@ constexpr double kLeastStripHalfHeights = 16.0;
 // strips, which share their places' cache lines, rather than strips dealt out
 // in turn.
 constexpr std::int64_t kStripsPerWorker = 8;
-// Fields whose gathers take fewer points than this on average, as if spread
-// evenly, are left to the indexed tracer alone: their chains are too short
-// to pay for the replay (see kLeastPointsPerChain).
-constexpr double kLeastPointsPerGather = 2.0;
-// Strips and rows must be at least this many times the spacing of doubles
-// near the field's largest Y (see plan()).
-constexpr double kLeastUnits = 0x1p20;
+// The chains sampled before the strips are planned make this many gathers,
+// a few milliseconds' work.
+constexpr std::int64_t kSampledGathers = std::int64_t{1} << 14;
+// Chains that absorb fewer points than this on average do not pay for the
+// replay (the replay judges the chains it replays by the same measure).
+constexpr std::int64_t kLeastPointsPerChain = 6;
+// The strips are cut by the count of every this many places.
+constexpr std::int64_t kCountedEvery = 32;
 // The places one gather of a strip may look at (the room of its scratch).
 constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // Rounds over its strips a worker with nothing to do makes, pausing between
@@ -36,7 +38,7 @@ constexpr std::int64_t kGatherRoom = std::int64_t{1} << 18;
 // the team has a CPU a thread, because turns come every few microseconds and
 // a worker inside sched_yield notices its turn late. The long spin costs no
 // time when other processes take the CPUs: the replay then gives up on the
-// strips (see StripReplay::starved). A team of more threads than CPUs (tests
+// strips (see StripReplay::slowerThanAlone). A team of more threads than CPUs (tests
 // ask for them) yields after 64 rounds, so that the thread whose turn it is
 // gets a CPU soon.
 constexpr int kIdleRounds = 16384;
@@ -60,34 +62,31 @@ bool StripRun::plan(WorkerTeam& team) {
   if (options_.strips == 0 && !(width > tracer_.rd())) return false;
   const double low = tracer_.leastY();
   const double high = tracer_.greatestY();
-  const double range = high - low;
-  if (!std::isfinite(range)) return false;
-  std::int64_t strips = options_.strips;
-  if (strips == 0) {
-    // Gathers of a point or two make chains too short to pay for the
-    // replay; the field's density, as if uniform, tells them in advance.
-    const double perGather =
-        static_cast<double>(n) * 3.14159 * tracer_.rd() * halfHeight / (width * range);
-    if (!(perGather >= kLeastPointsPerGather)) return false;
-    const double fit = std::min(std::floor(range / (kLeastStripHalfHeights * halfHeight)),
-                                static_cast<double>(kStripsPerWorker * workers_));
-    if (!(fit >= static_cast<double>(2 * workers_))) return false;
-    strips = static_cast<std::int64_t>(fit);
+  if (!std::isfinite(high - low)) return false;
+  if (!plan_.setRange(low, high)) return false;
+  if (options_.strips > 0) {
+    if (!plan_.cutEvenly(options_.strips)) return false;
+  } else {
+    // Chains of a point or two cost the replay more than the indexed tracer
+    // takes to make them, and chains that reach far in Y need tall strips:
+    // the field's first chains tell both.
+    ChainSample sample;
+    if (!sampleChains(tracer_, kSampledGathers, sample) ||
+        sample.points < kLeastPointsPerChain * sample.chains) {
+      return false;
+    }
+    aloneSecondsPerGather_ =
+        sample.seconds / static_cast<double>(std::max<std::int64_t>(1, sample.gathers));
+    const double least = std::max(kLeastStripHalfHeights * halfHeight, sample.reach);
+    HeapArray<std::int64_t> points;
+    if (!countCells(team, points) ||
+        !plan_.cutByCount(points.data(), least, kStripsPerWorker * workers_) ||
+        plan_.count() < 2 * workers_) {
+      return false;
+    }
   }
-  yLow_ = low;
-  height_ = range / static_cast<double>(strips);
+  const std::int64_t strips = plan_.count();
   stripCount_ = strips;
-  // The bands' margins (an eighth of a strip) and the row of slack in the
-  // bounds of what a gather touches must dwarf the rounding of Y near the
-  // field's largest magnitude, or near 0 the spacing of subnormals: else
-  // bands meant to be apart could meet.
-  const double largest = std::max(std::fabs(low), std::fabs(high));
-  const double unit = std::max(std::nextafter(largest, kInfinity) - largest,
-                               std::numeric_limits<double>::denorm_min());
-  if ((strips > 1 && !(height_ >= kLeastUnits * unit)) ||
-      !(tracer_.leastRowHeight() >= kLeastUnits * unit)) {
-    return false;
-  }
   strips_.reset(new (std::nothrow) Strip[static_cast<std::size_t>(strips)]);
   rooms_.reset(new (std::nothrow) HeapArray<std::uint64_t>[static_cast<std::size_t>(workers_)]);
   chains_.reset(new (std::nothrow) WordBuffer[static_cast<std::size_t>(workers_)]);
@@ -99,19 +98,38 @@ bool StripRun::plan(WorkerTeam& team) {
   // in all (8 MiB at least), beyond which the strips wait for it.
   const std::int64_t logWords = std::max<std::int64_t>(std::int64_t{1} << 20, n / 4);
   logBlocks_ = std::max<std::int64_t>(2, logWords / (strips * ChainLog::kBlockWords));
-  const double margin = height_ / 8.0;
   for (std::int64_t s = 0; s < strips; ++s) {
     Strip& strip = strips_[s];
     if (!strip.log.start()) return false;
-    const double at = static_cast<double>(s);
-    strip.band.low = s == 0 ? -kInfinity : yLow_ + (at - 0.5) * height_ + margin;
-    strip.band.high = s + 1 == strips ? kInfinity : yLow_ + (at + 1.5) * height_ - margin;
-    strip.band.room = kGatherRoom;
-    strip.wideBand.low = s <= 1 ? -kInfinity : yLow_ + (at - 1.5) * height_ + margin;
-    strip.wideBand.high = s + 2 >= strips ? kInfinity : yLow_ + (at + 2.5) * height_ - margin;
-    strip.wideBand.room = kGatherRoom;
+    strip.band = plan_.band(s, kGatherRoom);
+    strip.wideBand = plan_.wideBand(s, kGatherRoom);
   }
   return fillStrips(team);
+}
+
+// Counts every kCountedEvery-th place in each of the plan's cells, each
+// thread of the team a share of them into counts of its own, on a cache line
+// apart.
+bool StripRun::countCells(WorkerTeam& team, HeapArray<std::int64_t>& points) const {
+  constexpr std::int64_t kCells = StripPlan::kCells;
+  constexpr std::int64_t kApart = 8;  // counts of a cache line
+  const int threads = team.size();
+  HeapArray<std::int64_t> shares;
+  if (!points.allocate(kCells) || !shares.allocate(threads * (kCells + kApart))) return false;
+  const std::int64_t n = (tracer_.orderedCount() + kCountedEvery - 1) / kCountedEvery;
+  team.run([&](int t) {
+    std::int64_t* counts = shares.data() + t * (kCells + kApart);
+    std::fill(counts, counts + kCells, 0);
+    for (std::int64_t k = n * t / threads; k < n * (t + 1) / threads; ++k) {
+      ++counts[plan_.cellOf(tracer_.place(k * kCountedEvery).y)];
+    }
+  });
+  for (std::int64_t c = 0; c < kCells; ++c) {
+    std::int64_t sum = 0;
+    for (int t = 0; t < threads; ++t) sum += shares[t * (kCells + kApart) + c];
+    points[c] = sum;
+  }
+  return true;
 }
 
 // Puts every rank into its strip's list.

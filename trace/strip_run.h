@@ -17,6 +17,7 @@
 #include "heap_array.h"
 #include "indexed_tracer.h"
 #include "strip.h"
+#include "strip_plan.h"
 #include "strip_ranks.h"
 #include "strip_sweep.h"
 #include "word_buffer.h"
@@ -60,15 +61,16 @@ class StripRun {
   }
   Strip& strip(std::int64_t s) { return strips_[s]; }
   std::uint64_t cap() const { return cap_.load(std::memory_order_acquire); }
+  // What a gather took the indexed tracer alone in the chains sampled for
+  // the plan; 0 when the caller chose the strips.
+  double aloneSecondsPerGather() const { return aloneSecondsPerGather_; }
   std::int64_t wideChains() const { return wideChains_.load(std::memory_order_relaxed); }
 
  private:
-  std::int64_t stripOf(double y) const {
-    if (stripCount_ == 1) return 0;
-    const double at = (y - yLow_) / height_;
-    return at < static_cast<double>(stripCount_ - 1) ? static_cast<std::int64_t>(at)
-                                                     : stripCount_ - 1;
-  }
+  std::int64_t stripOf(double y) const { return plan_.stripOf(y); }
+  // A sample of the places in each of the plan's cells; false when memory
+  // runs out.
+  bool countCells(WorkerTeam& team, HeapArray<std::int64_t>& points) const;
   bool fillStrips(WorkerTeam& team);
   bool advance(Strip& strip, std::int64_t s, int worker);
   enum class ChainEnd { logged, needsWideBand, failed };
@@ -108,9 +110,9 @@ class StripRun {
   int workers_;
   int idleRounds_;              // before an idle worker yields
   std::int64_t logBlocks_ = 0;  // the blocks a strip's log may hold unread
-  double yLow_ = 0.0;
-  double height_ = 0.0;
-  std::int64_t stripCount_ = 0;
+  StripPlan plan_;
+  double aloneSecondsPerGather_ = 0.0;
+  std::int64_t stripCount_ = 0;  // plan_.count()
   std::unique_ptr<Strip[]> strips_;
   StripRanks ranks_;
   // Each worker's gather scratch and chain under way.

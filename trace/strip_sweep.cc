@@ -1,6 +1,7 @@
 // sweepInStrips(): the strips' plan, the workers and the replay on one team.
 #include "strip_sweep.h"
 
+#include <chrono>
 #include <exception>
 
 #include "strip_replay.h"
@@ -13,7 +14,9 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
   const int workers = team.size() - 1;
   if (workers < (options.strips == 0 ? 3 : 2)) return false;
   StripRun run(tracer, options, workers);
+  const auto planning = std::chrono::steady_clock::now();
   if (!run.plan(team)) return false;
+  const std::chrono::duration<double> planned = std::chrono::steady_clock::now() - planning;
   // Strips the caller chose are kept however long the replay waits: tests
   // hold the workers back on purpose.
   StripReplay replay(run, tracer, options.strips == 0);
@@ -33,8 +36,8 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
     replay.finish();
   });
   if (options.stats != nullptr) {
-    *options.stats =
-        StripStats{run.strips(), run.wideChains(), replay.interludes(), replay.gaveUp()};
+    *options.stats = StripStats{run.strips(),    run.wideChains(), replay.interludes(),
+                                replay.gaveUp(), planned.count(),  replay.waitSeconds()};
   }
   if (failure) std::rethrow_exception(failure);
   return true;
