@@ -122,13 +122,15 @@ TEST(StripPlan, CutsKeepStripsInOrderAndTheirBandsApart) {
       }
       ASSERT_TRUE(plan.cutByCount(points.data(), c.least, c.most)) << c.what;
       if (c.dense == none) {
-        // Evenly spread points make strips of about one share each, within
-        // a cell or two, once the least height allows as many.
+        // Evenly spread points make as many strips as the least height
+        // allows, of about one share each, or one fewer where strips of
+        // whole cells cannot all be that tall.
         const double fit = std::floor((c.high - c.low) / c.least);
         const std::int64_t wanted = fit >= static_cast<double>(c.most) ? c.most
                                     : fit >= 1.0 ? static_cast<std::int64_t>(fit)
                                                  : 1;
         EXPECT_GE(plan.count(), wanted - 1) << c.what;
+        EXPECT_LE(plan.count(), wanted) << c.what;
       }
     }
     checkPlan(plan, c);

@@ -38,8 +38,8 @@ bool StripPlan::cutByCount(const std::int64_t* points, double least, std::int64_
   std::int64_t total = 0;
   for (std::int64_t c = 0; c < kCells; ++c) total += points[c];
   // Each bound leaves the strips after it an equal share of the points not
-  // yet below it; one that cannot leave them room to be `least` tall each
-  // means one strip fewer.
+  // yet below it, as far as the strip below it may be `least` tall and the
+  // strips above it too; where both cannot be, one strip fewer.
   for (bool cut = false; !cut;) {
     cut = true;
     bounds_[0] = low_;
@@ -47,13 +47,16 @@ bool StripPlan::cutByCount(const std::int64_t* points, double least, std::int64_
     std::int64_t below = 0;  // the points of the cells below it
     for (std::int64_t s = 1; s < strips && cut; ++s) {
       const std::int64_t share = (total - below) / (strips - s + 1);
+      const double earliest = bounds_[s - 1] + least;
+      const double latest = high_ - static_cast<double>(strips - s) * least;
       std::int64_t taken = 0;
-      while (cell < kCells && (taken < share || cellBound(cell) < bounds_[s - 1] + least)) {
+      while (cell < kCells && (taken < share || cellBound(cell) < earliest)) {
         taken += points[cell++];
       }
+      while (cell > 0 && cellBound(cell) > latest) taken -= points[--cell];
       below += taken;
       bounds_[s] = cellBound(cell);
-      if (!(cell < kCells && bounds_[s] + static_cast<double>(strips - s) * least <= high_)) {
+      if (!(bounds_[s] >= earliest && bounds_[s] <= latest)) {
         --strips;
         cut = false;
       }
