@@ -56,8 +56,8 @@ void SurveyWalk::nextSwathPoint(double& x, double& y) {
     pingY_ = kNorthing + along * alongY - across * alongX;
   }
   // Beams spread evenly across the swath, each a little off its place.
-  const double across = kSwathWidth * (static_cast<double>(beam_) / (kBeams - 1) - 0.5) +
-                        0.3 * (unit() - 0.5);
+  const double across =
+      kSwathWidth * (static_cast<double>(beam_) / (kBeams - 1) - 0.5) + 0.3 * (unit() - 0.5);
   x = pingX_ + across * alongY;
   y = pingY_ - across * alongX;
   if (++beam_ == kBeams) {

@@ -25,6 +25,7 @@
 #include "reference_tracer.h"
 #include "schedule_shuffle.h"
 #include "strip_sweep.h"
+#include "survey_shapes.h"
 
 namespace orvidan {
 namespace {
@@ -462,127 +463,6 @@ TEST(Differential, IndexedTracerMatchesReferenceOnLargerFields) {
   expectStripsReached(tally);
 }
 
-// Fields shaped like the bench set's, of more than 2^16 points so that the
-// index is built on several threads and the strips choose themselves:
-// short segments dense in a few bands of Y with long lines across them all
-// (shorelines), swaths of beams across ship lines, tracks of single points
-// with gaps, and clusters. Each lies in a few hundred box heights of Y.
-class SurveyMaker {
- public:
-  explicit SurveyMaker(std::uint64_t seed) : maker_(seed, 1) {}
-
-  Field shorelines() {
-    Field f;
-    f.rd = 0.01;
-    f.cyd = 1.0;
-    const std::int64_t n = kLeast + maker_.below(kMore);
-    const double bands[] = {5.0, 12.0, 15.0, 21.0, 26.0};
-    // Long lines first: a few walks across the whole height.
-    for (int line = 0; line < 2; ++line) {
-      walk(f, 20.0 * maker_.unit(), 0.0, 0.0, 1.0, 0.004, 4000, 0.0, 30.0);
-    }
-    while (static_cast<std::int64_t>(f.points.size()) < n) {
-      const double y = bands[maker_.below(5)] + 3.0 * (maker_.unit() - 0.5);
-      const double heading = 6.283185307179586 * maker_.unit();
-      walk(f, 20.0 * maker_.unit(), y, std::cos(heading), std::sin(heading), 0.004,
-           5 + maker_.below(300), 0.0, 30.0);
-    }
-    return f;
-  }
-  Field swaths() {
-    Field f;
-    f.rd = 3.0;
-    f.cyd = 1.0;
-    const std::int64_t n = kLeast + maker_.below(kMore);
-    for (std::int64_t line = 0; static_cast<std::int64_t>(f.points.size()) < n; ++line) {
-      // Lines of pings 2 apart, 40 beams across 60, a little off north,
-      // each beside the last and farther north.
-      const double x0 = 37.0 * static_cast<double>(line);
-      const double y0 = 700.0 * static_cast<double>(line);
-      for (std::int64_t ping = 0; ping < 300; ++ping) {
-        const double along = 2.0 * static_cast<double>(ping) + 0.2 * maker_.unit();
-        const double cx = x0 + 0.15 * along + 3.0 * std::sin(along / 80.0);
-        for (std::int64_t beam = 0; beam < 40; ++beam) {
-          const double across = 60.0 * (static_cast<double>(beam) / 39.0 - 0.5);
-          f.points.emplace_back(cx + across + 0.2 * maker_.unit(), y0 + along - 0.15 * across);
-        }
-      }
-    }
-    return f;
-  }
-  Field tracks() {
-    Field f;
-    f.rd = 1.0;
-    f.cyd = 1.0;
-    const std::int64_t n = kLeast + maker_.below(kMore);
-    while (static_cast<std::int64_t>(f.points.size()) < n) {
-      // A block of legs 80 long and 6 apart, flown back and forth, at a
-      // heading of its own; now and then the fix is lost for a while.
-      const double bx = 2000.0 * maker_.unit();
-      const double by = 2000.0 * maker_.unit();
-      const double heading = 6.283185307179586 * maker_.unit();
-      const double c = std::cos(heading);
-      const double s = std::sin(heading);
-      for (int leg = 0; leg < 12; ++leg) {
-        for (std::int64_t step = 0; step < 320; ++step) {
-          if (maker_.chance(0.002)) step += 20 + maker_.below(100);
-          const double along = 0.25 * static_cast<double>(leg % 2 == 0 ? step : 319 - step);
-          const double across = 6.0 * leg + 0.02 * maker_.unit();
-          f.points.emplace_back(bx + along * c - across * s, by + along * s + across * c);
-        }
-      }
-    }
-    return f;
-  }
-  Field clusters() {
-    Field f;
-    f.cyd = 0.2;
-    const std::int64_t n = kLeast + maker_.below(kMore);
-    std::vector<Point> centres;
-    for (int k = 0; k < 60; ++k) centres.emplace_back(maker_.unit(), maker_.unit());
-    for (std::int64_t i = 0; i < n; ++i) {
-      const Point& c = centres[static_cast<std::size_t>(maker_.below(60))];
-      f.points.emplace_back(c.first + 0.02 * (maker_.unit() - 0.5),
-                            c.second + 0.02 * (maker_.unit() - 0.5));
-    }
-    f.rd = maker_.radiusFor(60 * 0.0004, n, f.cyd, 8);
-    return f;
-  }
-
- private:
-  static constexpr std::int64_t kLeast = 70000;
-  static constexpr std::int64_t kMore = 20000;
-
-  // A walk of `steps` points from (x, y) heading (dx, dy), turning a little
-  // each step, kept within [low, high] in Y.
-  void walk(Field& f, double x, double y, double dx, double dy, double step, std::int64_t steps,
-            double low, double high) {
-    for (std::int64_t k = 0; k < steps && y >= low && y <= high; ++k) {
-      f.points.emplace_back(x, y);
-      const double turn = 0.3 * (maker_.unit() - 0.5);
-      const double nx = dx * std::cos(turn) - dy * std::sin(turn);
-      dy = dx * std::sin(turn) + dy * std::cos(turn);
-      dx = nx;
-      x += step * dx;
-      y += step * dy;
-    }
-  }
-
-  FieldMaker maker_;
-};
-
-const char* const kSurveyShapes[] = {"shorelines", "swaths", "tracks with gaps", "clusters"};
-
-Field makeSurvey(std::size_t shape, std::uint64_t seed) {
-  SurveyMaker maker(seed);
-  switch (shape) {
-    case 0: return maker.shorelines();
-    case 1: return maker.swaths();
-    case 2: return maker.tracks();
-    default: return maker.clusters();
-  }
-}
-
 // The library's way: the index built on 1, 2, 4 and 15 threads, and on 4 and
 // 15 the strips as they choose themselves from the field (the chains they
 // sample, the cut by count), on 4 also with the schedule shuffled. One field
@@ -601,11 +481,11 @@ TEST(Differential, BenchShapedFieldsMatchAtEveryThreadCount) {
     count = *end == ':' ? std::strtoull(end + 1, nullptr, 10) : 1;
   }
   std::string untaken;
-  for (std::size_t shape = 0; shape < std::size(kSurveyShapes); ++shape) {
+  for (std::size_t shape = 0; shape < std::size(testing::kSurveyShapes); ++shape) {
     std::int64_t stripsRan = 0;
     for (std::uint64_t seed = first; seed < first + count; ++seed) {
-      const Field f = makeSurvey(shape, seed);
-      const std::string name = std::string(kSurveyShapes[shape]) + ", seed " +
+      const testing::SurveyField f = testing::surveyField(shape, seed);
+      const std::string name = std::string(testing::kSurveyShapes[shape]) + ", seed " +
                                std::to_string(seed) + ", " +
                                std::to_string(f.points.size()) + " points";
       const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
@@ -639,7 +519,7 @@ TEST(Differential, BenchShapedFieldsMatchAtEveryThreadCount) {
         }
       }
     }
-    if (stripsRan == 0) untaken += std::string(" ") + kSurveyShapes[shape];
+    if (stripsRan == 0) untaken += std::string(" ") + testing::kSurveyShapes[shape];
   }
   EXPECT_EQ(untaken, "") << "the strips never took these shapes";
 }

@@ -12,8 +12,6 @@
 namespace orvidan {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
 // A strip is at least this many candidate-box half heights tall, so that a
 // chain can wander a few ellipses beyond its strip before it leaves its band:
 // lower strips send more chains into interludes, taller ones leave fewer

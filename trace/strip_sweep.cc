@@ -15,8 +15,12 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
   if (workers < (options.strips == 0 ? 3 : 2)) return false;
   StripRun run(tracer, options, workers);
   const auto planning = std::chrono::steady_clock::now();
-  if (!run.plan(team)) return false;
-  const std::chrono::duration<double> planned = std::chrono::steady_clock::now() - planning;
+  const bool planned = run.plan(team);
+  const std::chrono::duration<double> planTime = std::chrono::steady_clock::now() - planning;
+  if (!planned) {
+    if (options.stats != nullptr) *options.stats = StripStats{.planSeconds = planTime.count()};
+    return false;
+  }
   // Strips the caller chose are kept however long the replay waits: tests
   // hold the workers back on purpose.
   StripReplay replay(run, tracer, options.strips == 0);
@@ -37,7 +41,7 @@ bool sweepInStrips(IndexedTracer& tracer, SweepObserver& observer, WorkerTeam& t
   });
   if (options.stats != nullptr) {
     *options.stats = StripStats{run.strips(),    run.wideChains(), replay.interludes(),
-                                replay.gaveUp(), planned.count(),  replay.waitSeconds()};
+                                replay.gaveUp(), planTime.count(), replay.waitSeconds()};
   }
   if (failure) std::rethrow_exception(failure);
   return true;

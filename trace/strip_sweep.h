@@ -100,7 +100,8 @@ struct StripOptions {
     replayWait,  // the replay waits for a chain
   };
   void (*jitter)(int thread, Moment moment) = nullptr;
-  // Filled in when given.
+  // Filled in when given; when the plan declines the field, with the time
+  // it took alone.
   StripStats* stats = nullptr;
 };
 
