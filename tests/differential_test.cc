@@ -31,12 +31,7 @@ namespace orvidan {
 namespace {
 
 using testing::Point;
-
-struct Field {
-  std::vector<Point> points;
-  double rd = 0.0;
-  double cyd = 0.0;
-};
+using Field = testing::SurveyField;
 
 class FieldMaker {
  public:
@@ -484,7 +479,7 @@ TEST(Differential, BenchShapedFieldsMatchAtEveryThreadCount) {
   for (std::size_t shape = 0; shape < std::size(testing::kSurveyShapes); ++shape) {
     std::int64_t stripsRan = 0;
     for (std::uint64_t seed = first; seed < first + count; ++seed) {
-      const testing::SurveyField f = testing::surveyField(shape, seed);
+      const Field f = testing::surveyField(shape, seed);
       const std::string name = std::string(testing::kSurveyShapes[shape]) + ", seed " +
                                std::to_string(seed) + ", " +
                                std::to_string(f.points.size()) + " points";

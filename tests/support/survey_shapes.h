@@ -15,6 +15,7 @@
 
 namespace orvidan::testing {
 
+// A field and the settings it is traced with.
 struct SurveyField {
   std::vector<Point> points;
   double rd = 0.0;
