@@ -12,6 +12,16 @@ namespace {
 
 // The share of the gathers whose chains the reach covers.
 constexpr double kReachShare = 0.9;
+// The chains are sampled in this many windows spread over the X order, each
+// as if every point before it were absorbed: those within kBehind rd of its
+// start in X, kMostBehind of them at most, are made inactive for it.
+constexpr int kWindows = 8;
+constexpr double kBehind = 64.0;
+constexpr std::int64_t kMostBehind = std::int64_t{1} << 16;
+// A window's first chains start along its straight left edge, where the
+// sweep's front is ragged: a third as many gathers again are run first and
+// left out of the sample.
+constexpr std::int64_t kWarmup = 3;
 
 struct Chain {
   double extent;
@@ -41,54 +51,93 @@ bool reachOf(WordBuffer& chains, std::int64_t gathers, double& reach) {
   return true;
 }
 
-}  // namespace
-
-bool sampleChains(IndexedTracer& tracer, std::int64_t gathers, ChainSample& sample) {
-  sample = ChainSample{};
-  WordBuffer absorbed;  // every place absorbed, to undo
-  WordBuffer chains;    // each chain's extent (its bits) and gathers
-  bool ok = true;
+// Runs chains from the leftmost active point until `gathers` gathers have
+// absorbed something, or `points` points, or none is left, adding those that
+// begin after the first `warmup` gathers to the sample; every place absorbed goes into
+// `absorbed`, each chain's extent (its bits) and gathers into `chains`.
+// False when memory runs out.
+bool runChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
+               std::int64_t warmup, ChainSample& sample, WordBuffer& absorbed, WordBuffer& chains) {
+  const double box = 2.0 * tracer.boxHalfHeight();
   std::int64_t minIndex = 0;
   std::int64_t maxIndex = 0;
-  const double box = 2.0 * tracer.boxHalfHeight();
-  const auto start = std::chrono::steady_clock::now();
-  while (ok && sample.gathers < gathers && tracer.findExtent(minIndex, maxIndex)) {
+  std::int64_t made = 0;
+  std::int64_t taken = 0;
+  while (made < gathers && taken < points && tracer.findExtent(minIndex, maxIndex)) {
     double posX = tracer.x(minIndex);
     double posY = tracer.y(minIndex);
     double low = posY;
     double high = posY;
     std::int64_t chainGathers = 0;
-    ++sample.chains;
+    const bool counted = made >= warmup;
     for (;;) {
       double centroidX = 0.0;
       double centroidY = 0.0;
       const std::int64_t found = tracer.gather(posX, posY, centroidX, centroidY);
       if (found > 0 && !absorbed.reserve(found)) {
         for (std::int64_t k = 0; k < found; ++k) tracer.reactivate(tracer.gatheredPlace(k));
-        ok = false;
+        return false;
       }
-      for (std::int64_t k = 0; ok && k < found; ++k) {
+      for (std::int64_t k = 0; k < found; ++k) {
         absorbed.push(static_cast<std::uint64_t>(tracer.gatheredPlace(k)));
       }
       low = std::min(low, posY);
       high = std::max(high, posY);
-      if (found == 0 || !ok) break;
+      if (found == 0) break;
       ++chainGathers;
-      sample.points += found;
+      ++sample.gathersRun;
+      taken += found;
+      if (counted) sample.points += found;
       posX = centroidX;
       posY = centroidY;
-      if (++sample.gathers == gathers) break;
+      if (++made == gathers || taken >= points) break;
     }
-    if (ok && chains.reserve(2)) {
-      chains.push(std::bit_cast<std::uint64_t>(high - low + box));
-      chains.push(static_cast<std::uint64_t>(chainGathers));
-    } else {
-      ok = false;
-    }
+    if (!counted) continue;
+    ++sample.chains;
+    sample.gathers += chainGathers;
+    if (!chains.reserve(2)) return false;
+    chains.push(std::bit_cast<std::uint64_t>(high - low + box));
+    chains.push(static_cast<std::uint64_t>(chainGathers));
   }
-  sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (std::int64_t k = 0; k < absorbed.size(); ++k) {
-    tracer.reactivate(static_cast<std::int64_t>(absorbed.data()[k]));
+  return true;
+}
+
+}  // namespace
+
+bool sampleChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
+                  ChainSample& sample) {
+  sample = ChainSample{};
+  WordBuffer absorbed;  // the places a window made inactive, to undo
+  WordBuffer chains;
+  const std::int64_t n = tracer.orderedCount();
+  bool ok = true;
+  for (int w = 0; w < kWindows && ok; ++w) {
+    // The window's first rank, every rank below it standing for absorbed:
+    // those whose X lies near enough to be gathered are made inactive, the
+    // others are not counted as active.
+    const std::int64_t first = n * w / kWindows;
+    const double near = tracer.x(tracer.placeOfRank(first)) - kBehind * tracer.rd();
+    absorbed.clear();
+    for (std::int64_t rank = first - 1;
+         rank >= 0 && first - rank <= kMostBehind && tracer.x(tracer.placeOfRank(rank)) >= near;
+         --rank) {
+      ok = ok && absorbed.reserve(1);
+      if (!ok) break;
+      tracer.deactivate(tracer.placeOfRank(rank));
+      absorbed.push(static_cast<std::uint64_t>(tracer.placeOfRank(rank)));
+    }
+    tracer.resumeWith(first, first);
+    const std::int64_t share = gathers * (w + 1) / kWindows - gathers * w / kWindows;
+    const std::int64_t pointShare = points * (w + 1) / kWindows - points * w / kWindows;
+    const std::int64_t warmup = share / kWarmup;
+    const auto start = std::chrono::steady_clock::now();
+    ok = ok && runChains(tracer, share + warmup, pointShare + pointShare / kWarmup, warmup, sample,
+                         absorbed, chains);
+    sample.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (std::int64_t k = 0; k < absorbed.size(); ++k) {
+      tracer.reactivate(static_cast<std::int64_t>(absorbed.data()[k]));
+    }
   }
   tracer.resumeWith(0, 0);
   return ok && reachOf(chains, sample.gathers, sample.reach);

@@ -45,9 +45,7 @@ std::int64_t StripReplay::gather(double posX, double posY, double& centroidX, do
     log.consume(next_ - chain_);
     chain_ = nullptr;
     ++chainsReplayed_;
-    if ((chainsReplayed_ == kJudgedAfterChains &&
-         absorbed_ < kLeastPointsPerChain * chainsReplayed_) ||
-        (chainsReplayed_ % kSpeedJudgedEvery == 0 && slowerThanAlone())) {
+    if (chainsReplayed_ % kSpeedJudgedEvery == 0 && slowerThanAlone()) {
       giveUp(static_cast<std::int64_t>(leftRank_));
     }
     return 0;

@@ -100,11 +100,6 @@ class StripReplay final : public GatheredPoints {
   // they come no more often than one in this many chains.
   static constexpr std::int64_t kFreeInterludes = 16;
   static constexpr std::int64_t kChainsPerInterlude = 64;
-  // Chains of a few points cost the replay more than the indexed tracer
-  // takes to make them: once this many are replayed, the strips give up
-  // unless they absorbed this many points a chain.
-  static constexpr std::int64_t kJudgedAfterChains = 4096;
-  static constexpr std::int64_t kLeastPointsPerChain = 6;
   // Spins before the replay yields its CPU while it waits; how often (in
   // chains) and after how long a sweep the strips' speed is judged: the
   // first 100 ms include the workers' start, when the strips have yet to

@@ -22,10 +22,12 @@ constexpr double kLeastStripHalfHeights = 16.0;
 // in turn.
 constexpr std::int64_t kStripsPerWorker = 8;
 // The chains sampled before the strips are planned make this many gathers,
-// a few milliseconds' work.
+// or absorb this many points (gathers of dense fields cost more), a few
+// milliseconds' work.
 constexpr std::int64_t kSampledGathers = std::int64_t{1} << 14;
+constexpr std::int64_t kSampledPoints = std::int64_t{1} << 16;
 // Chains that absorb fewer points than this on average do not pay for the
-// replay (the replay judges the chains it replays by the same measure).
+// replay.
 constexpr std::int64_t kLeastPointsPerChain = 6;
 // The strips are cut by the count of every this many places.
 constexpr std::int64_t kCountedEvery = 32;
@@ -69,12 +71,12 @@ bool StripRun::plan(WorkerTeam& team) {
     // takes to make them, and chains that reach far in Y need tall strips:
     // the field's first chains tell both.
     ChainSample sample;
-    if (!sampleChains(tracer_, kSampledGathers, sample) ||
+    if (!sampleChains(tracer_, kSampledGathers, kSampledPoints, sample) ||
         sample.points < kLeastPointsPerChain * sample.chains) {
       return false;
     }
     aloneSecondsPerGather_ =
-        sample.seconds / static_cast<double>(std::max<std::int64_t>(1, sample.gathers));
+        sample.seconds / static_cast<double>(std::max<std::int64_t>(1, sample.gathersRun));
     const double least = std::max(kLeastStripHalfHeights * halfHeight, sample.reach);
     HeapArray<std::int64_t> points;
     if (!countCells(team, points) ||

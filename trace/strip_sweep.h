@@ -46,13 +46,13 @@
 //      What the strips ran beyond the sweep's end is undone from the logs
 //      once it ends.
 //   5. The strips give up, leaving the rest of the sweep to the indexed
-//      tracer, when interludes come more often than one in 64 chains, when
-//      the chains absorb fewer than 6 points each, and when they have made
-//      fewer gathers than the indexed tracer alone would have made in the
-//      time, at the speed it had in the sampled chains (the field leaves too
-//      little to run at once, or other processes take the CPUs). The logs
-//      hold about two bytes a point at most; a strip whose log is that far
-//      ahead waits for the replay.
+//      tracer, when interludes come more often than one in 64 chains, and
+//      when they have made fewer gathers than the indexed tracer alone would
+//      have made in the time, at the speed it had in the sampled chains (the
+//      field leaves too little to run at once, its chains are too short to
+//      pay for the replay, or other processes take the CPUs). The logs hold
+//      about two bytes a point at most; a strip whose log is that far ahead
+//      waits for the replay.
 //
 // The workers, not the replay, set the pace: the replay keeps up with them,
 // and by rule 2 most workers, most of the time, have no strip whose turn has
