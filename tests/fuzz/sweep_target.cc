@@ -38,9 +38,9 @@
 // gives the indexed sweep's records, statistics, ending and flags wherever it
 // takes the field, and leaves a field it declines untouched. A field of the
 // bench set's shapes, too large for the reference and the model, is traced
-// by the indexed tracer with its index built on 1, 2 and 4 threads and in
-// strips as they choose themselves on 4 and on 15 threads, and at a strip
-// count drawn from the input on 8; all must agree.
+// by the indexed tracer with its index built on 4 threads and in strips as
+// they choose themselves on 4 threads, which must agree (the differential
+// test runs such fields against the reference at every count).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -426,20 +426,9 @@ int fuzzSurvey(const std::uint8_t* data, std::size_t size) {
     field.xs.push_back(p.first);
     field.ys.push_back(p.second);
   }
-  static orvidan::WorkerTeam one(1);
-  static orvidan::WorkerTeam two(2);
   static orvidan::WorkerTeam four(4);
-  static orvidan::WorkerTeam eight(8);
-  static orvidan::WorkerTeam fifteen(15);
-  const Trace indexed = programTrace<orvidan::IndexedTracer>(field, nullptr, &one);
-  for (orvidan::WorkerTeam* team : {&two, &four}) {
-    const Trace built = programTrace<orvidan::IndexedTracer>(field, nullptr, team);
-    requireThat(sameOutcome(built, indexed) && built.active == indexed.active,
-                "the index built on several threads gives the same sweep");
-  }
+  const Trace indexed = programTrace<orvidan::IndexedTracer>(field, nullptr, &four);
   expectStripsAgree(field, four, 0, indexed);
-  expectStripsAgree(field, fifteen, 0, indexed);
-  expectStripsAgree(field, eight, 2 + static_cast<std::int64_t>(data[10] % 31), indexed);
   return 0;
 }
 
