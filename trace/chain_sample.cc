@@ -11,7 +11,7 @@ namespace orvidan {
 namespace {
 
 // The share of the gathers whose chains the reach covers.
-constexpr double kReachShare = 0.9;
+constexpr double kReachShare = 0.8;
 // The chains are sampled in this many windows spread over the X order, each
 // as if every point before it were absorbed: those within kBehind rd of its
 // start in X, kMostBehind of them at most, are made inactive for it.

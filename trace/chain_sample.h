@@ -21,7 +21,7 @@ struct ChainSample {
   std::int64_t gathers = 0;  // of those chains that absorbed something
   std::int64_t points = 0;   // they absorbed
   // The height in Y, from the lowest box to the highest, that the chains
-  // holding nine in ten of the gathers keep within.
+  // holding four in five of the gathers keep within.
   double reach = 0.0;
   // Every gather run that absorbed something, counted or not, and the time
   // they took, undoing them aside.
