@@ -22,6 +22,9 @@ constexpr std::int64_t kMostBehind = std::int64_t{1} << 16;
 // sweep's front is ragged: a third as many gathers again are run first and
 // left out of the sample.
 constexpr std::int64_t kWarmup = 3;
+// A window runs this many chains at most (and a third more first), which
+// only fields of chains of a gather or two reach: they are declined anyway.
+constexpr std::int64_t kMostChains = 512;
 
 struct Chain {
   double extent;
@@ -52,10 +55,11 @@ bool reachOf(WordBuffer& chains, std::int64_t gathers, double& reach) {
 }
 
 // Runs chains from the leftmost active point until `gathers` gathers have
-// absorbed something, or `points` points, or none is left, adding those that
-// begin after the first `warmup` gathers to the sample; every place absorbed goes into
-// `absorbed`, each chain's extent (its bits) and gathers into `chains`.
-// False when memory runs out.
+// absorbed something, or `points` points, or kMostChains chains (and a third
+// more) have begun, or none is left. The chains that begin after the first
+// `warmup` gathers, or after the first third of kMostChains chains, go into
+// the sample; every place absorbed goes into `absorbed`, each chain's extent
+// (its bits) and gathers into `chains`. False when memory runs out.
 bool runChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
                std::int64_t warmup, ChainSample& sample, WordBuffer& absorbed, WordBuffer& chains) {
   const double box = 2.0 * tracer.boxHalfHeight();
@@ -63,13 +67,16 @@ bool runChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
   std::int64_t maxIndex = 0;
   std::int64_t made = 0;
   std::int64_t taken = 0;
-  while (made < gathers && taken < points && tracer.findExtent(minIndex, maxIndex)) {
+  std::int64_t begun = 0;
+  while (made < gathers && taken < points && begun < kMostChains + kMostChains / kWarmup &&
+         tracer.findExtent(minIndex, maxIndex)) {
+    ++begun;
     double posX = tracer.x(minIndex);
     double posY = tracer.y(minIndex);
     double low = posY;
     double high = posY;
     std::int64_t chainGathers = 0;
-    const bool counted = made >= warmup;
+    const bool counted = made >= warmup || begun > kMostChains / kWarmup;
     for (;;) {
       double centroidX = 0.0;
       double centroidY = 0.0;

@@ -67,17 +67,21 @@ bool StripRun::plan(WorkerTeam& team) {
   if (options_.strips > 0) {
     if (!plan_.cutEvenly(options_.strips)) return false;
   } else {
+    // A field too low for two strips a worker at the least height is
+    // declined before its chains are sampled.
+    const double lowest = kLeastStripHalfHeights * halfHeight;
+    if (!(high - low >= static_cast<double>(2 * workers_) * lowest)) return false;
     // Chains of a point or two cost the replay more than the indexed tracer
     // takes to make them, and chains that reach far in Y need tall strips:
-    // the field's first chains tell both.
+    // a sample of the field's chains tells both.
     ChainSample sample;
-    if (!sampleChains(tracer_, kSampledGathers, kSampledPoints, sample) ||
+    if (!sampleChains(tracer_, kSampledGathers, kSampledPoints, sample) || sample.chains == 0 ||
         sample.points < kLeastPointsPerChain * sample.chains) {
       return false;
     }
     aloneSecondsPerGather_ =
         sample.seconds / static_cast<double>(std::max<std::int64_t>(1, sample.gathersRun));
-    const double least = std::max(kLeastStripHalfHeights * halfHeight, sample.reach);
+    const double least = std::max(lowest, sample.reach);
     HeapArray<std::int64_t> points;
     if (!countCells(team, points) ||
         !plan_.cutByCount(points.data(), least, kStripsPerWorker * workers_) ||
