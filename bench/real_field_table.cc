@@ -5,8 +5,9 @@
 // as a multiple of the plain read; whether the output file and the printed
 // lines are the same at the three counts; where the time goes on every CPU,
 // from the library in this process (the index build, the strips' plan, the
-// sweep after it and, of that, the replay's waits for the workers); what the
-// strips did; and the peak memory per point of the run on every CPU.
+// sweep after it and, of that, the replay's own work and its waits for the
+// workers); what the strips did; and the peak memory per point of the run
+// on every CPU.
 //
 // Usage: real_field_table ORVIDAN WORKDIR [GMT_DIR [POINTS]]
 // The shorelines and the rivers with borders are read from GMT_DIR, where
@@ -158,9 +159,9 @@ int main(int argc, char** argv) {
   const int allCpus = CPU_COUNT(&static_cast<const cpu_set_t&>(orvidan::bench::firstCpus(0)));
   std::printf(
       "| field | points | rd, cyd | plain read | %d CPUs | 2 CPUs | 1 CPU | identical | "
-      "build | plan | sweep | replay waited | strips | peak bytes/point |\n",
+      "build | plan | sweep | replay | replay waited | strips | peak bytes/point |\n",
       allCpus);
-  std::printf("|---|---:|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---|---:|\n");
+  std::printf("|---|---:|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---|---:|\n");
   for (const Field& field : fields) {
     if (field.generated) {
       if (orvidan::bench::writeField(field.path, field.family, count, 1) != 0) return 1;
@@ -205,12 +206,14 @@ int main(int argc, char** argv) {
                     parts.stats.gaveUp ? ", gave up" : "");
     }
     std::printf(
-        "| %s | %lld | %s, %s | %.1f ms | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f |\n",
+        "| %s | %lld | %s, %s | %.1f ms | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.1f "
+        "|\n",
         field.name.c_str(), points, rd, cyd, read * 1e3, cell(runs[0], read).c_str(),
         cell(runs[1], read).c_str(), cell(runs[2], read).c_str(), identical ? "yes" : "NO",
         timed ? milliseconds(parts.build).c_str() : "-",
         timed ? milliseconds(parts.plan).c_str() : "-",
         timed ? milliseconds(parts.sweep).c_str() : "-",
+        timed && parts.inStrips ? milliseconds(parts.sweep - parts.stats.waitSeconds).c_str() : "-",
         timed && parts.inStrips ? milliseconds(parts.stats.waitSeconds).c_str() : "-", strips,
         static_cast<double>(runs[0].peakBytes) / static_cast<double>(points));
     std::fflush(stdout);
