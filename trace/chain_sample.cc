@@ -56,12 +56,12 @@ bool reachOf(WordBuffer& chains, std::int64_t gathers, double& reach) {
 
 // Runs chains from the leftmost active point until `gathers` gathers have
 // absorbed something, or `points` points, or kMostChains chains (and a third
-// more) have begun, or none is left. The chains that begin after the first
-// `warmup` gathers, or after the first third of kMostChains chains, go into
-// the sample; every place absorbed goes into `absorbed`, each chain's extent
-// (its bits) and gathers into `chains`. False when memory runs out.
+// more) have begun, or none is left. The chains that begin once a quarter of
+// any of these is spent go into the sample; every place absorbed goes into
+// `absorbed`, each chain's extent (its bits) and gathers into `chains`.
+// False when memory runs out.
 bool runChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
-               std::int64_t warmup, ChainSample& sample, WordBuffer& absorbed, WordBuffer& chains) {
+               ChainSample& sample, WordBuffer& absorbed, WordBuffer& chains) {
   const double box = 2.0 * tracer.boxHalfHeight();
   std::int64_t minIndex = 0;
   std::int64_t maxIndex = 0;
@@ -76,7 +76,9 @@ bool runChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t points,
     double low = posY;
     double high = posY;
     std::int64_t chainGathers = 0;
-    const bool counted = made >= warmup || begun > kMostChains / kWarmup;
+    // The first quarter of any of the window's budgets is its warm-up.
+    const bool counted = 4 * made >= gathers || 4 * taken >= points ||
+                         4 * begun > kMostChains + kMostChains / kWarmup;
     for (;;) {
       double centroidX = 0.0;
       double centroidY = 0.0;
@@ -136,9 +138,8 @@ bool sampleChains(IndexedTracer& tracer, std::int64_t gathers, std::int64_t poin
     tracer.resumeWith(first, first);
     const std::int64_t share = gathers * (w + 1) / kWindows - gathers * w / kWindows;
     const std::int64_t pointShare = points * (w + 1) / kWindows - points * w / kWindows;
-    const std::int64_t warmup = share / kWarmup;
     const auto start = std::chrono::steady_clock::now();
-    ok = ok && runChains(tracer, share + warmup, pointShare + pointShare / kWarmup, warmup, sample,
+    ok = ok && runChains(tracer, share + share / kWarmup, pointShare + pointShare / kWarmup, sample,
                          absorbed, chains);
     sample.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

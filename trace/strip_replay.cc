@@ -131,7 +131,7 @@ std::int64_t StripReplay::gatherAlone(double posX, double posY, double& centroid
     return found;
   }
   interlude_ = false;
-  if (interludes_ > kFreeInterludes && interludes_ * kChainsPerInterlude > chainsReplayed_) {
+  if (interludes_ > kFreeInterludes && interludes_ * kGathersPerInterlude > gathersMade_) {
     run_.finish();
     sequential_ = true;
     return 0;

@@ -97,9 +97,10 @@ class StripReplay final : public GatheredPoints {
   StripRun& run_;
   IndexedTracer& tracer_;
   // Interludes are free up to this many; beyond, the strips go on while
-  // they come no more often than one in this many chains.
+  // they come no more often than one in this many gathers (64 chains of the
+  // uniform field; the long chains of tracks make many more gathers each).
   static constexpr std::int64_t kFreeInterludes = 16;
-  static constexpr std::int64_t kChainsPerInterlude = 64;
+  static constexpr std::int64_t kGathersPerInterlude = 512;
   // Spins before the replay yields its CPU while it waits; how often (in
   // chains) and after how long a sweep the strips' speed is judged: the
   // first 100 ms include the workers' start, when the strips have yet to

@@ -46,7 +46,7 @@
 //      What the strips ran beyond the sweep's end is undone from the logs
 //      once it ends.
 //   5. The strips give up, leaving the rest of the sweep to the indexed
-//      tracer, when interludes come more often than one in 64 chains, and
+//      tracer, when interludes come more often than one in 512 gathers, and
 //      when they have made fewer gathers than the indexed tracer alone would
 //      have made in the time, at the speed it had in the sampled chains (the
 //      field leaves too little to run at once, its chains are too short to
