@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "field_generator.h"
-#include "program_timing.h"
+#include "program_runs.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ constexpr double kCyd = 0.2;
 
 // The best of three runs' wall time, or a negative time when a run failed.
 double bestOfThree(const std::vector<std::string>& command) {
-  const orvidan::bench::ProgramRun run = orvidan::bench::bestOfThree(command);
-  return run.status == 0 ? run.seconds : -1.0;
+  return orvidan::bench::bestRun(command[0], {command.begin() + 1, command.end()}, 0, 3).seconds;
 }
 
 std::string contents(const std::string& path) {

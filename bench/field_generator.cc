@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "point_record.h"
+#include "survey_fields.h"
 
 namespace orvidan::bench {
 namespace {
@@ -35,6 +36,10 @@ bool parseFieldFamily(const std::string& name, FieldFamily& family) {
     family = FieldFamily::kUlpGrid;
   } else if (name == "origin-grid") {
     family = FieldFamily::kOriginGrid;
+  } else if (name == "swaths") {
+    family = FieldFamily::kSwaths;
+  } else if (name == "tracks") {
+    family = FieldFamily::kTracks;
   } else {
     return false;
   }
@@ -53,6 +58,8 @@ int writeField(const std::string& path, FieldFamily family, std::int64_t count,
     return -1;
   }
   std::mt19937_64 random(seed);
+  SurveyWalk survey(family == FieldFamily::kTracks ? SurveyShape::kTracks : SurveyShape::kSwaths,
+                    seed);
   // Clusters: a thousand centres, each point within a small square of one.
   std::vector<double> centres;
   for (int c = 0; c < 2000; ++c) centres.push_back(unit(random));
@@ -94,6 +101,10 @@ int writeField(const std::string& path, FieldFamily family, std::int64_t count,
         case FieldFamily::kSpread:
           x = 2e15 * (x - 0.5);
           y = 2e15 * (y - 0.5);
+          break;
+        case FieldFamily::kSwaths:
+        case FieldFamily::kTracks:
+          survey.next(x, y);
           break;
         case FieldFamily::kUlpGrid:
         case FieldFamily::kOriginGrid: {

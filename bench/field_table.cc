@@ -27,9 +27,14 @@
 #include <vector>
 
 #include "field_generator.h"
+#include "program_runs.h"
 #include "reference_run.h"
 
 namespace {
+
+using orvidan::bench::bestRun;
+using orvidan::bench::firstCpus;
+using orvidan::bench::ProgramRun;
 
 constexpr double kCyd = 0.2;
 constexpr double kReferenceLimitSeconds = 60.0;
@@ -49,67 +54,6 @@ double plainRead(const std::string& path) {
     }
     ::close(fd);
     best = std::min(best, secondsSince(start));
-  }
-  return best;
-}
-
-struct ProgramRun {
-  double seconds = 0.0;
-  long peakBytes = 0;
-};
-
-// The first `cpus` CPUs of the calling thread's affinity mask, all of them
-// for 0.
-cpu_set_t firstCpus(int cpus) {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  ::sched_getaffinity(0, sizeof mask, &mask);
-  if (cpus == 0) return mask;
-  cpu_set_t chosen;
-  CPU_ZERO(&chosen);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
-    if (CPU_ISSET(cpu, &mask)) {
-      CPU_SET(cpu, &chosen);
-      ++taken;
-    }
-  }
-  return chosen;
-}
-
-// Runs a program once on the first `cpus` CPUs (0: all) with its standard
-// output on /dev/null.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      int cpus) {
-  std::fflush(stdout);
-  const cpu_set_t mask = firstCpus(cpus);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::sched_setaffinity(0, sizeof mask, &mask);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1.0, 0};
-  return {secondsSince(start), usage.ru_maxrss * 1024L};
-}
-
-// The best of `rounds` runs; a negative time when the program failed.
-ProgramRun bestRun(const std::string& program, const std::vector<std::string>& args, int cpus,
-                   int rounds) {
-  ProgramRun best{1e300, 0};
-  for (int round = 0; round < rounds; ++round) {
-    const ProgramRun run = runProgram(program, args, cpus);
-    if (run.seconds < 0.0) return run;
-    if (run.seconds < best.seconds) best = run;
   }
   return best;
 }

@@ -1,6 +1,6 @@
 // make_field: writes a synthetic point field for benchmarking.
 //
-// Usage: make_field uniform|clustered|lines|identical|vertical|horizontal|spread|ulp-grid|origin-grid COUNT OUTPUT.num [SEED]
+// Usage: make_field uniform|clustered|lines|identical|vertical|horizontal|spread|ulp-grid|origin-grid|swaths|tracks COUNT OUTPUT.num [SEED]
 // Prints the radius that gathers about ten points at cyd 0.2.
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   orvidan::bench::FieldFamily family{};
   if (argc < 4 || argc > 5 || !orvidan::bench::parseFieldFamily(argv[1], family)) {
-    std::fprintf(stderr, "usage: make_field uniform|clustered|lines|identical|vertical|horizontal|spread|ulp-grid|origin-grid COUNT OUTPUT.num [SEED]\n");
+    std::fprintf(stderr, "usage: make_field uniform|clustered|lines|identical|vertical|horizontal|spread|ulp-grid|origin-grid|swaths|tracks COUNT OUTPUT.num [SEED]\n");
     return 1;
   }
   const long long count = std::atoll(argv[2]);

@@ -16,14 +16,19 @@
 #include <vector>
 
 #include "field_generator.h"
-#include "program_timing.h"
+#include "program_runs.h"
 
 namespace {
 
 constexpr double kCyd = 0.2;
 
-using orvidan::bench::bestOfThree;
 using orvidan::bench::ProgramRun;
+
+// The best of three runs of command[0] with its arguments on every CPU; a
+// negative time when a run failed.
+ProgramRun bestOfThree(const std::vector<std::string>& command) {
+  return orvidan::bench::bestRun(command[0], {command.begin() + 1, command.end()}, 0, 3);
+}
 
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     printRow("orvidan-num trace --untraced", n, untraced, "-");
     printRow("orvidan-num info", n, bestOfThree({num, "info", field}), "-");
     printRow("orvidan-num info --rd", n, bestOfThree({num, "info", field, "--rd", rd}), "-");
-    if (!same || program.status != 0 || trace.status != 0) status = 1;
+    if (!same || program.seconds < 0 || trace.seconds < 0) status = 1;
     for (const std::string& path : {field, theirs, ours, left}) std::remove(path.c_str());
   }
   return status;

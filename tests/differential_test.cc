@@ -25,17 +25,13 @@
 #include "reference_tracer.h"
 #include "schedule_shuffle.h"
 #include "strip_sweep.h"
+#include "survey_shapes.h"
 
 namespace orvidan {
 namespace {
 
 using testing::Point;
-
-struct Field {
-  std::vector<Point> points;
-  double rd = 0.0;
-  double cyd = 0.0;
-};
+using Field = testing::SurveyField;
 
 class FieldMaker {
  public:
@@ -460,6 +456,67 @@ TEST(Differential, IndexedTracerMatchesReferenceOnLargerFields) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   expectStripsReached(tally);
+}
+
+// The library's way: the index built on 1, 2, 4 and 15 threads, and on 4 and
+// 15 the strips as they choose themselves from the field (the chains they
+// sample, the cut by count), on 4 also with the schedule shuffled. One field
+// a shape; ORVIDAN_SURVEY_SEEDS=FIRST:COUNT runs others.
+TEST(Differential, BenchShapedFieldsMatchAtEveryThreadCount) {
+  static WorkerTeam one(1);
+  static WorkerTeam two(2);
+  static WorkerTeam four(4);
+  static WorkerTeam fifteen(15);
+  static testing::HangWatchdog watchdog;
+  std::uint64_t first = 1;
+  std::uint64_t count = 1;
+  if (const char* seeds = std::getenv("ORVIDAN_SURVEY_SEEDS")) {
+    char* end = nullptr;
+    first = std::strtoull(seeds, &end, 10);
+    count = *end == ':' ? std::strtoull(end + 1, nullptr, 10) : 1;
+  }
+  std::string untaken;
+  for (std::size_t shape = 0; shape < std::size(testing::kSurveyShapes); ++shape) {
+    std::int64_t stripsRan = 0;
+    for (std::uint64_t seed = first; seed < first + count; ++seed) {
+      const Field f = testing::surveyField(shape, seed);
+      const std::string name = std::string(testing::kSurveyShapes[shape]) + ", seed " +
+                               std::to_string(seed) + ", " +
+                               std::to_string(f.points.size()) + " points";
+      const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
+      const testing::FieldArrays arrays(f.points);
+      testing::TraceRun sequential;
+      for (WorkerTeam* team : {&one, &two, &four, &fifteen}) {
+        const std::string what = name + ", " + std::to_string(team->size()) + " threads";
+        testing::TraceRun got =
+            testing::traceWith<IndexedTracer>(f.points, f.rd, f.cyd, nullptr, team);
+        ASSERT_TRUE(sameTrace(want, got)) << what;
+        if (team == &one) sequential = std::move(got);
+        if (team == &one || team == &two) continue;
+        for (const bool shuffled : {false, team == &four}) {
+          StripOptions options;
+          options.jitter = shuffled ? testing::shuffleSchedule : nullptr;
+          IndexedTracer tracer;
+          ASSERT_EQ(tracer.build(arrays.xs, arrays.ys, f.rd, f.cyd, nullptr, team), Status::ok);
+          testing::TraceRun inStrips;
+          watchdog.arm(what, std::chrono::seconds(60));
+          const bool swept = testing::sweepInStripsInto(tracer, *team, options, inStrips);
+          watchdog.disarm();
+          if (!swept) {
+            ASSERT_EQ(countActive(tracer.flags()), static_cast<std::int64_t>(f.points.size()))
+                << what << ": declined, yet swept";
+            continue;
+          }
+          ++stripsRan;
+          ASSERT_TRUE(sameTrace(want, inStrips)) << what << " in strips";
+          ASSERT_TRUE(inStrips.flags == sequential.flags) << what << " in strips: the flags";
+          if (!shuffled) break;
+        }
+      }
+    }
+    if (stripsRan == 0) untaken += std::string(" ") + testing::kSurveyShapes[shape];
+  }
+  EXPECT_EQ(untaken, "") << "the strips never took these shapes";
 }
 
 }  // namespace

@@ -380,10 +380,10 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
     EXPECT_TRUE(got.observer.records_.empty()) << c.what;
   }
   // Chosen alone, the strips take a field tall enough for two a worker whose
-  // gathers take a few points on four threads, not on three, and decline one
-  // too low, one whose gathers take a point or none, or one no wider than rd
-  // (it ends with its first chain).
-  Field tall = uniform(13, 40000, 0.2);
+  // chains take a few points each on four threads, not on three, and decline
+  // one too low, one whose chains take a point or two, or one no wider than
+  // rd (it ends with its first chain).
+  Field tall = uniform(13, 80000, 0.2);
   tall.rd = 0.002;
   Sweep taken;
   EXPECT_TRUE(stripSweep(tall, 4, StripOptions{}, taken));

@@ -166,6 +166,12 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
   std::uint64_t* const entries = scratch.entries;
   std::int64_t found = 0;
   std::int64_t looked = 0;
+  // A banded gather whose rows reach out of the band (tall rows of a sparse
+  // column) still keeps to it when its box does: it then reads the flags of
+  // the box's places alone, told by their Y, which no thread writes.
+  bool careful[kBatch] = {};
+  bool boxInBand = false;
+  if constexpr (kInBand) boxInBand = yLow >= band->low && yHigh <= band->high;
   std::int64_t c = firstColumnReaching(scratch, xLow);
   for (;;) {
     int batch = 0;
@@ -173,7 +179,8 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
       const std::int64_t lowRow = rowOf(c, yLow);
       const std::int64_t highRow = rowOf(c, yHigh);
       if constexpr (kInBand) {
-        if (!rowsWithin(c, lowRow, highRow, *band)) return -1;
+        careful[batch] = !rowsWithin(c, lowRow, highRow, *band);
+        if (careful[batch] && !boxInBand) return -1;
       }
       rowRange(c, lowRow, highRow, yLow, yHigh, begins[batch], ends[batch]);
       if constexpr (kInBand) {
@@ -184,8 +191,11 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
       __builtin_prefetch(active_ + (begins[batch] - places_.data()));
     }
     if (batch == 0) break;
-    for (int b = 0; b < batch; ++b) {
-      for (const Place* place = begins[b]; place < ends[b]; ++place) {
+    auto scan = [&]<bool kCareful>(const Place* first, const Place* last) {
+      for (const Place* place = first; place < last; ++place) {
+        if constexpr (kCareful) {
+          if (!(place->y >= yLow && place->y <= yHigh)) continue;
+        }
         const std::int64_t p = place - places_.data();
         // Whether an active place is absorbed is a coin toss to the branch
         // predictor, so it is decided with flags and a conditional store, not
@@ -215,6 +225,13 @@ std::int64_t IndexedTracer::gatherPlaces(GatherScratch& scratch, const GatherBan
         // of places looked at so far and the store stays inside the scratch.
         entries[found] = (std::uint64_t{place->fileIndex} << 32) | static_cast<std::uint64_t>(p);
         found += active & inside;
+      }
+    };
+    for (int b = 0; b < batch; ++b) {
+      if (careful[b]) {
+        scan.template operator()<true>(begins[b], ends[b]);
+      } else {
+        scan.template operator()<false>(begins[b], ends[b]);
       }
     }
   }

@@ -123,6 +123,9 @@ class IndexedTracer {
   // Makes the place active again: the parallel sweep undoes with it what it
   // did beyond the sequential sweep's end.
   void reactivate(std::int64_t place) { active_[place] = 1; }
+  // Makes the place inactive without counting it absorbed: the parallel
+  // sweep's sample of chains, between resumeWith() calls.
+  void deactivate(std::int64_t place) { active_[place] = 0; }
 
   // The field as the parallel sweep sees it: the places of the points that
   // have an X in (X, file index) order, and whether every coordinate is

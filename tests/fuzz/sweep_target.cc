@@ -12,6 +12,9 @@
 //             mixed in, and rd and cyd from kEdgeRadii and kEdgeCoefficients,
 //             3 one byte per coordinate in tenths (values such as 0.3 and 0.4
 //             that lie near the ellipse).
+// A byte 0 of 0xfe asks instead for a field of the bench set's shapes,
+// beyond 2^16 points (survey_shapes.h): byte 1 the shape, the next eight the
+// seed, the next its radius as a multiple of the shape's, 1/8 to 8.
 // The edges reach the corners of the indexed tracer's double arithmetic: Y
 // differences that overflow in double but not in double-extended, brought
 // back within rd by a cyd down to 5e-324 (rd / cyd beyond DBL_MAX); rd at both
@@ -33,7 +36,11 @@
 // absorbs exactly the points with finite coordinates. The sweep in strips,
 // on three threads and on eight at strip counts drawn from the input's size,
 // gives the indexed sweep's records, statistics, ending and flags wherever it
-// takes the field, and leaves a field it declines untouched.
+// takes the field, and leaves a field it declines untouched. A field of the
+// bench set's shapes, too large for the reference and the model, is traced
+// by the indexed tracer with its index built on 4 threads and in strips as
+// they choose themselves on 4 threads, which must agree (the differential
+// test runs such fields against the reference at every count).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,6 +53,7 @@
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
 #include "strip_sweep.h"
+#include "survey_shapes.h"
 #include "sweep.h"
 #include "trace_run.h"
 
@@ -348,8 +356,9 @@ Trace programTrace(const Field& field, BuildArguments... more) {
   return traceOf(run);
 }
 
-// The sweep in strips on `team`, cut into `strips`, against the indexed
-// tracer's sweep on one thread (`sequential`, flags in the same order).
+// The sweep in strips on `team`, cut into `strips` (0: as they choose
+// themselves), against the indexed tracer's sweep on one thread
+// (`sequential`, flags in the same order).
 void expectStripsAgree(const Field& field, orvidan::WorkerTeam& team, std::int64_t strips,
                        const Trace& sequential) {
   orvidan::IndexedTracer tracer;
@@ -403,9 +412,30 @@ std::vector<double> wholeFieldRecords(const Field& field) {
   return records;
 }
 
+// The bench set's shapes: every way of the indexed tracer agrees.
+int fuzzSurvey(const std::uint8_t* data, std::size_t size) {
+  if (size < 11) return 0;
+  std::uint64_t seed = 0;
+  std::memcpy(&seed, data + 2, sizeof seed);
+  orvidan::testing::SurveyField survey = orvidan::testing::surveyField(
+      data[1] % std::size(orvidan::testing::kSurveyShapes), seed);
+  Field field;
+  field.rd = survey.rd * std::ldexp(1.0 + (data[10] & 15), (data[10] >> 4) % 3 - 3);
+  field.cyd = survey.cyd;
+  for (const orvidan::testing::Point& p : survey.points) {
+    field.xs.push_back(p.first);
+    field.ys.push_back(p.second);
+  }
+  static orvidan::WorkerTeam four(4);
+  const Trace indexed = programTrace<orvidan::IndexedTracer>(field, nullptr, &four);
+  expectStripsAgree(field, four, 0, indexed);
+  return 0;
+}
+
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
+  if (size > 0 && data[0] == 0xfe) return fuzzSurvey(data, size);
   const Field field = fieldFrom(data, size);
   if (field.xs.empty()) return 0;
 
