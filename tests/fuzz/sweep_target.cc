@@ -12,9 +12,6 @@
 //             mixed in, and rd and cyd from kEdgeRadii and kEdgeCoefficients,
 //             3 one byte per coordinate in tenths (values such as 0.3 and 0.4
 //             that lie near the ellipse).
-// A byte 0 of 0xfe asks instead for a field of the bench set's shapes,
-// beyond 2^16 points (survey_shapes.h): byte 1 the shape, the next eight the
-// seed, the next its radius as a multiple of the shape's, 1/8 to 8.
 // The edges reach the corners of the indexed tracer's double arithmetic: Y
 // differences that overflow in double but not in double-extended, brought
 // back within rd by a cyd down to 5e-324 (rd / cyd beyond DBL_MAX); rd at both
@@ -36,11 +33,9 @@
 // absorbs exactly the points with finite coordinates. The sweep in strips,
 // on three threads and on eight at strip counts drawn from the input's size,
 // gives the indexed sweep's records, statistics, ending and flags wherever it
-// takes the field, and leaves a field it declines untouched. A field of the
-// bench set's shapes, too large for the reference and the model, is traced
-// by the indexed tracer with its index built on 4 threads and in strips as
-// they choose themselves on 4 threads, which must agree (the differential
-// test runs such fields against the reference at every count).
+// takes the field, and leaves a field it declines untouched (survey_target.cc
+// does the same on fields of the bench set's shapes, too large for the
+// reference and the model).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,13 +48,21 @@
 #include "indexed_tracer.h"
 #include "reference_tracer.h"
 #include "strip_sweep.h"
-#include "survey_shapes.h"
 #include "sweep.h"
+#include "sweep_checks.h"
 #include "trace_run.h"
 
 namespace {
 
 using orvidan::fuzz::requireThat;
+using orvidan::fuzz::BoundedTracer;
+using orvidan::fuzz::Field;
+using orvidan::fuzz::sameBits;
+using orvidan::fuzz::sameOutcome;
+using orvidan::fuzz::Trace;
+using orvidan::fuzz::expectStripsAgree;
+using orvidan::fuzz::programTrace;
+using orvidan::fuzz::traceOf;
 
 constexpr double kRadii[] = {0, 0.25, 0.5, 1, 1.5, 2, 3};
 constexpr double kCoefficients[] = {0, 0.5, 1, 2, 0.2, 0.1, 3};
@@ -71,13 +74,6 @@ constexpr double kEdgeCoefficients[] = {0, 1, 1e-300, kLeast, 1e-170, 1e-150, 1e
 // one bucket (it makes one per 256 points), few enough for the quadratic
 // reference and model.
 constexpr std::size_t kMostPoints = 600;
-
-struct Field {
-  double rd = 0.02;
-  double cyd = 0.2;
-  std::vector<double> xs;
-  std::vector<double> ys;
-};
 
 class Reader {
  public:
@@ -164,34 +160,6 @@ Field fieldFrom(const std::uint8_t* data, std::size_t size) {
     }
   }
   return field;
-}
-
-// What a sweep produced, in the terms both sides can give.
-struct Trace {
-  double minX = 0;
-  double maxX = 0;
-  std::vector<double> records;  // X, Y, X, Y, ...
-  std::int64_t absorbed = 0;
-  std::int64_t islets = 0;
-  bool intervalLeft = false;
-  double intervalFrom = 0;
-  double intervalTo = 0;
-  std::vector<std::int32_t> active;
-};
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Everything but the flags, which the indexed tracer keeps in its own order.
-bool sameOutcome(const Trace& a, const Trace& b) {
-  if (a.records.size() != b.records.size()) return false;
-  for (std::size_t i = 0; i < a.records.size(); ++i) {
-    if (!sameBits(a.records[i], b.records[i])) return false;
-  }
-  const bool sameInterval = a.intervalLeft == b.intervalLeft &&
-                            (!a.intervalLeft || (sameBits(a.intervalFrom, b.intervalFrom) &&
-                                                 sameBits(a.intervalTo, b.intervalTo)));
-  return sameBits(a.minX, b.minX) && sameBits(a.maxX, b.maxX) && a.absorbed == b.absorbed &&
-         a.islets == b.islets && sameInterval;
 }
 
 // The model: the tracing rules step by step, on plain vectors.
@@ -289,99 +257,6 @@ class ModelSweep {
   std::size_t max_ = 0;
 };
 
-// What a trace keeps of a finished run.
-Trace traceOf(const orvidan::testing::TraceRun& run) {
-  Trace trace;
-  trace.minX = run.minX;
-  trace.maxX = run.maxX;
-  for (const orvidan::testing::Point& p : run.records) {
-    trace.records.push_back(p.first);
-    trace.records.push_back(p.second);
-  }
-  const orvidan::SweepOutcome& outcome = run.outcome;
-  trace.absorbed = outcome.progress.absorbed;
-  trace.islets = outcome.progress.islets;
-  trace.intervalLeft = outcome.intervalLeft;
-  trace.intervalFrom = outcome.intervalFrom;
-  trace.intervalTo = outcome.intervalTo;
-  trace.active = run.flags;
-  return trace;
-}
-
-// Passes a tracer's answers through and gives up, failing the input, once the
-// sweep has asked more questions than any ending sweep can.
-template <class Tracer>
-class BoundedTracer {
- public:
-  BoundedTracer(Tracer& tracer, std::int64_t budget) : tracer_(tracer), budget_(budget) {}
-
-  bool findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
-    spend();
-    return tracer_.findExtent(minIndex, maxIndex);
-  }
-  std::int64_t gather(double posX, double posY, double& centroidX, double& centroidY) {
-    spend();
-    return tracer_.gather(posX, posY, centroidX, centroidY);
-  }
-  double x(std::int64_t index) const { return tracer_.x(index); }
-  double y(std::int64_t index) const { return tracer_.y(index); }
-  double rd() const { return tracer_.rd(); }
-  auto flags() const { return tracer_.flags(); }
-  std::int64_t retireUngatherable() { return tracer_.retireUngatherable(); }
-
- private:
-  void spend() { requireThat(--budget_ >= 0, "the sweep ends"); }
-
-  Tracer& tracer_;
-  std::int64_t budget_;
-};
-
-// Traces the field with the program's sweep and a fresh `Tracer`, passing
-// `more` after the settings to its build.
-template <class Tracer, class... BuildArguments>
-Trace programTrace(const Field& field, BuildArguments... more) {
-  Tracer tracer;
-  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd, more...) == orvidan::Status::ok,
-              "a small field can be indexed");
-  const auto points = static_cast<std::int64_t>(field.xs.size());
-  BoundedTracer<Tracer> bounded(tracer, 3 * points + 3);
-  orvidan::testing::TraceRun run;
-  orvidan::testing::sweepInto(bounded, run);
-  const orvidan::SweepOutcome& outcome = run.outcome;
-  requireThat(!outcome.stopped, "the sweep stops only when the observer refuses");
-  requireThat(outcome.recordsMade == static_cast<std::int64_t>(run.records.size()),
-              "every record made reached the observer");
-  requireThat(run.untraced == points - outcome.progress.absorbed,
-              "the points left active are the points not absorbed");
-  return traceOf(run);
-}
-
-// The sweep in strips on `team`, cut into `strips` (0: as they choose
-// themselves), against the indexed tracer's sweep on one thread
-// (`sequential`, flags in the same order).
-void expectStripsAgree(const Field& field, orvidan::WorkerTeam& team, std::int64_t strips,
-                       const Trace& sequential) {
-  orvidan::IndexedTracer tracer;
-  requireThat(tracer.build(field.xs, field.ys, field.rd, field.cyd, nullptr, &team) ==
-                  orvidan::Status::ok,
-              "a small field can be indexed");
-  orvidan::StripOptions options;
-  options.strips = strips;
-  orvidan::testing::TraceRun run;
-  if (!orvidan::testing::sweepInStripsInto(tracer, team, options, run)) {
-    requireThat(run.records.empty() && orvidan::countActive(tracer.flags()) ==
-                                           static_cast<std::int64_t>(field.xs.size()),
-                "a field the strips decline is left untouched");
-    return;
-  }
-  requireThat(!run.outcome.stopped &&
-                  run.outcome.recordsMade == static_cast<std::int64_t>(run.records.size()),
-              "every record the strips made reached the observer");
-  const Trace got = traceOf(run);
-  requireThat(sameOutcome(got, sequential) && got.active == sequential.active,
-              "the sweep in strips gives the sequential sweep's results and flags");
-}
-
 // The whole-field sweep with a fresh `Tracer`: it ends, having absorbed
 // every point whose coordinates are finite and no other, asking no more than
 // 5n + 5 questions (each record at most a gather and an extent search, each
@@ -412,30 +287,9 @@ std::vector<double> wholeFieldRecords(const Field& field) {
   return records;
 }
 
-// The bench set's shapes: every way of the indexed tracer agrees.
-int fuzzSurvey(const std::uint8_t* data, std::size_t size) {
-  if (size < 11) return 0;
-  std::uint64_t seed = 0;
-  std::memcpy(&seed, data + 2, sizeof seed);
-  orvidan::testing::SurveyField survey = orvidan::testing::surveyField(
-      data[1] % std::size(orvidan::testing::kSurveyShapes), seed);
-  Field field;
-  field.rd = survey.rd * std::ldexp(1.0 + (data[10] & 15), (data[10] >> 4) % 3 - 3);
-  field.cyd = survey.cyd;
-  for (const orvidan::testing::Point& p : survey.points) {
-    field.xs.push_back(p.first);
-    field.ys.push_back(p.second);
-  }
-  static orvidan::WorkerTeam four(4);
-  const Trace indexed = programTrace<orvidan::IndexedTracer>(field, nullptr, &four);
-  expectStripsAgree(field, four, 0, indexed);
-  return 0;
-}
-
 }  // namespace
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
-  if (size > 0 && data[0] == 0xfe) return fuzzSurvey(data, size);
   const Field field = fieldFrom(data, size);
   if (field.xs.empty()) return 0;
 
