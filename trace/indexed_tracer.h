@@ -35,9 +35,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "heap_array.h"
+#include "index_array.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
 #include "point_source.h"
@@ -74,8 +76,15 @@ struct GatherBand {
   std::int64_t room;
 };
 
+class DiskIndex;
+
 class IndexedTracer {
  public:
+  IndexedTracer();
+  ~IndexedTracer();
+  IndexedTracer(const IndexedTracer&) = delete;
+  IndexedTracer& operator=(const IndexedTracer&) = delete;
+
   // Copies the field xs[i], ys[i] into the index, with rd and cyd, every point
   // active; its flags are then kept in the tracer's own order, so countActive
   // over flags() stays valid. Indices given to and returned by the tracer are
@@ -172,8 +181,11 @@ class IndexedTracer {
   static constexpr std::int64_t kLongRow = 32;
 
   using Place = IndexedPlace;
+  // Builds the index in a file, from the same parts (disk_index_build.h).
+  friend class DiskIndexBuild;
 
   Status placeInXOrder(PointSource& source);
+  bool sortRunsByX(const std::int64_t* runStart, std::int64_t runs);
   // Columns only bound the cost: every X of a column lies below the next
   // column's first X (a cut needs a strictly greater X), so the columns
   // holding the X of [xLow, xHigh] run from the last one starting at or before
@@ -182,6 +194,9 @@ class IndexedTracer {
   // the width rd that the cut asks for plays no part in that.
   bool cutColumns(double rd);
   bool cutRows(double rd, double cyd);
+  // The flags, the gathers' scratch and the sweep's first state, once the
+  // places, columns and rows are in place.
+  Status finishBuild();
   bool sortedByTeam(std::int64_t c) const;
   void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
@@ -221,7 +236,9 @@ class IndexedTracer {
   std::uint8_t* active_ = nullptr;  // flags_, in the order of the places
   std::int64_t count_ = 0;
   std::int64_t orderedCount_ = 0;  // places [0, orderedCount_) have an X that is not NaN
-  HeapArray<Place> places_;
+  // In memory, or views of the on-disk index's mapping (disk_ then owns it).
+  IndexArray<Place> places_;
+  std::unique_ptr<DiskIndex> disk_;
   HeapArray<std::uint32_t> columnBegin_;  // columnCount_ + 1 places
   HeapArray<double> columnStartX_;        // the least X of each column
   std::int64_t columnCount_ = 0;
@@ -232,7 +249,7 @@ class IndexedTracer {
   HeapArray<double> columnRowLow_;
   HeapArray<double> columnRowScale_;
   HeapArray<double> columnRowHeight_;  // 1 / scale where the scale is above 0
-  HeapArray<std::uint32_t> rowStart_;
+  IndexArray<std::uint32_t> rowStart_;
   HeapArray<std::uint64_t> gathered_;  // the room of scratch_
   GatherScratch scratch_;              // the tracer's own gathers
   bool allFinite_ = false;             // no coordinate is infinite or NaN
