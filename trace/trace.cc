@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "disk_index_build.h"
+#include "index_plan.h"
 #include "indexed_tracer.h"
 #include "point_source.h"
 #include "strip_sweep.h"
@@ -32,10 +34,7 @@ int buildThreads(const TraceOptions& options, std::int64_t points) {
 class SinkAdapter final : public SweepObserver {
  public:
   SinkAdapter(std::int64_t points, bool keepRestarts, CentroidSink& sink, TraceSummary& summary)
-      : points_(points),
-        keepRestarts_(keepRestarts),
-        sink_(sink),
-        summary_(summary) {}
+      : points_(points), keepRestarts_(keepRestarts), sink_(sink), summary_(summary) {}
 
   bool limits(double minX, double maxX) override {
     summary_.minX = minX;
@@ -86,10 +85,18 @@ TraceSummary traceChecked(PointSource& source, const TraceOptions& options, Cent
   summary.points = source.size();
   if (summary.points == 0) return summary;
   try {
+    const int threads = buildThreads(options, summary.points);
+    const IndexPlan plan = planIndex(summary.points, options, threads);
+    if (plan.kind == IndexPlan::Kind::none) {
+      summary.status = Status::noMemory;
+      return summary;
+    }
     if (options.labels) summary.labels.assign(static_cast<std::size_t>(summary.points), -1);
     IndexedTracer tracer;
-    WorkerTeam team(buildThreads(options, summary.points));
-    summary.status = tracer.build(source, options.rd, options.cyd, &team);
+    WorkerTeam team(threads);
+    summary.status = plan.kind == IndexPlan::Kind::disk
+                         ? buildOnDisk(tracer, source, options.rd, options.cyd, team, plan.disk)
+                         : tracer.build(source, options.rd, options.cyd, &team);
     if (summary.status != Status::ok) {
       summary.labels.clear();
       return summary;

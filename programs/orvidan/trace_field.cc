@@ -1,6 +1,7 @@
 #include "trace_field.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "heap_array.h"
@@ -107,6 +108,15 @@ class OutputRecorder final : public CentroidSink {
   bool failed_ = false;
 };
 
+// The folder `path` names a file in: the part before its last slash, or
+// "." for a bare name.
+std::string folderOf(const char* path) {
+  const std::string name(path);
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
 }  // namespace
 
 // A regular input is read straight into the index, pass after pass, and
@@ -131,6 +141,10 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   options.rd = rd;
   options.cyd = cyd;
   options.threads = 0;  // every CPU the process may run on
+  // An index too large for memory goes beside the output when the usual
+  // temporary folders cannot take it.
+  const std::string outputFolder = folderOf(foc);
+  options.indexFolder = outputFolder.c_str();
   const TraceSummary summary =
       input.regular ? tracePointFile(input.file.get(), input.load.count, options, recorder)
                     : trace(std::move(field), options, recorder);
