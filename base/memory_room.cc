@@ -1,6 +1,7 @@
 #include "memory_room.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "interrupted_calls.h"
-#include "system_calls.h"
 
 namespace orvidan {
 namespace {
@@ -24,19 +24,21 @@ constexpr std::int64_t kV1Unlimited = std::int64_t{1} << 62;
 
 // The whole file, or false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& text) {
-  const SystemCalls& sys = systemCalls();
-  const FileDescriptor file(
-      retryInterrupted([&] { return sys.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0); }));
-  if (!file.isOpen()) return false;
+  const int fd = retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return false;
   text.clear();
   char block[4096];
+  bool read = true;
   while (text.size() < kLargestFile) {
-    const ssize_t got = retryInterrupted([&] { return sys.read(file.get(), block, sizeof block); });
-    if (got < 0) return false;
-    if (got == 0) break;
+    const ssize_t got = retryInterrupted([&] { return ::read(fd, block, sizeof block); });
+    if (got <= 0) {
+      read = got == 0;
+      break;
+    }
     text.append(block, static_cast<std::size_t>(got));
   }
-  return true;
+  ::close(fd);
+  return read;
 }
 
 // The lines of a text, without their ends.

@@ -17,8 +17,8 @@
 //     /proc/self/status), which every mapping counts against;
 //   - RLIMIT_DATA less the private writable memory in use (VmData).
 // A limit whose files are missing or unreadable counts as none. The files
-// are read through the system call table (system_calls.h), so that tests
-// can show a run other files.
+// are read with the plain system calls, not through the table of
+// system_calls.h, whose fakes serve a run's own files.
 //
 // Pure but for reading those files; safe on any thread.
 #pragma once
