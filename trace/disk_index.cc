@@ -53,6 +53,8 @@ bool DiskIndex::map(std::int64_t bytes, std::int64_t residentBytes) {
   mapping_ = mapping;
   mappedBytes_ = bytes;
   residentBytes_ = residentBytes;
+  // A mapping within the bound needs no keeping.
+  if (bytes <= residentBytes) return true;
   try {
     keeper_ = std::thread([this] { keep(); });
   } catch (const std::system_error&) {
