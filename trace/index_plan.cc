@@ -27,10 +27,10 @@ constexpr std::int64_t kMostBufferBytes = std::int64_t{3} << 30;
 constexpr std::int64_t kLeastBufferPlaces = std::int64_t{1} << 16;
 constexpr std::int64_t kLeafPlaces = 65536;
 // The threads' stacks, arenas and read buffers, and the rest of the process:
-// touched, and mapped (a stack and a malloc arena for every thread).
+// touched, and mapped (a stack and part of a malloc arena for every thread).
 constexpr std::int64_t kFixedTouched = 16 * kMiB;
 constexpr std::int64_t kFixedMapped = 64 * kMiB;
-constexpr std::int64_t kThreadMapped = 72 * kMiB;
+constexpr std::int64_t kThreadMapped = 24 * kMiB;
 // Indexes below this take memory without asking.
 constexpr std::int64_t kUnaskedBytes = 32 * kMiB;
 
@@ -61,7 +61,7 @@ IndexPlan planIndex(std::int64_t points, const TraceOptions& options, int thread
   }
   // The build's buffer while it builds, the sweep's memory after.
   const std::int64_t buffer =
-      std::min((touchable - labels - kFixedTouched) / kBufferPlaceBytes, kMostBufferBytes / 24);
+      std::min(touchable - labels - kFixedTouched, kMostBufferBytes) / kBufferPlaceBytes;
   const std::int64_t sweep = points * kDiskTouched + labels + kFixedTouched;
   plan.disk.folders = temporaryFolders(options.indexFolder != nullptr ? options.indexFolder : "");
   plan.disk.leafPlaces = kLeafPlaces;
