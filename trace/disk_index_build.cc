@@ -72,14 +72,19 @@ struct ColumnChunk {
   HeapArray<double> rowHeight;
 };
 
-// A point's part of a digest: which point, in which leaf.
-std::uint64_t mixed(std::int64_t point, std::int64_t leaf) {
-  std::uint64_t z =
-      (static_cast<std::uint64_t>(point) << 32) ^ static_cast<std::uint64_t>(leaf + 2);
+// A well-mixed word of z (splitmix64's finaliser).
+std::uint64_t mixed(std::uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
+
+// What a pass needs of a first bucket for each point: its leaf (-1 when it
+// is split) and its word in the digest.
+struct BucketEntry {
+  std::int64_t leaf;
+  std::uint64_t key;
+};
 
 }  // namespace
 
@@ -163,6 +168,7 @@ class DiskIndexBuild {
   std::vector<std::int64_t> leafCell_;
   std::vector<std::int64_t> leafStart_;
   std::vector<std::int64_t> cellLeaf_;  // a cell's leaf, -1 for a split one
+  std::vector<BucketEntry> bucketEntry_;
   bool digestsKnown_ = false;
 
   IndexArray<Place> places_;  // the buffer
@@ -348,6 +354,10 @@ Status DiskIndexBuild::splitIntoLeaves() {
       start += cell.count;
     }
     leafStart_.push_back(start);
+    bucketEntry_.resize(static_cast<std::size_t>(buckets_));
+    for (std::size_t b = 0; b < bucketEntry_.size(); ++b) {
+      bucketEntry_[b] = BucketEntry{cellLeaf_[b], mixed(b + 1) | 1};
+    }
   } catch (const std::bad_alloc&) {
     return Status::noMemory;
   }
@@ -398,17 +408,26 @@ Status DiskIndexBuild::placeSlab(std::int64_t firstLeaf, std::int64_t endLeaf, b
     bool finite = true;
     const bool read =
         source_.scan(t, shareBegin(t), shareBegin(t + 1), [&](std::int64_t i, double x, double y) {
+          // The digest adds a word of the point and its leaf: for a point
+          // in an unsplit bucket its number times the bucket's word.
           if (std::isnan(x)) {
-            digest += mixed(i, -1);
+            digest += mixed(static_cast<std::uint64_t>(i));
             if (!withNan) return;
             finite = false;
             nan[nanHeld++] = Place{x, y, static_cast<std::uint32_t>(i), 0};
             if (nanHeld == kNanBlock) writeNan();
             return;
           }
-          const std::int64_t c = cellOf(x);
-          const std::int64_t leaf = c < 0 ? -3 : cellLeaf_[static_cast<std::size_t>(c)];
-          digest += mixed(i, leaf);
+          const BucketEntry& bucket = bucketEntry_[static_cast<std::size_t>(bucketOf(x))];
+          std::int64_t leaf = bucket.leaf;
+          if (leaf >= 0) {
+            digest += static_cast<std::uint64_t>(i + 1) * bucket.key;
+          } else {
+            const std::int64_t c = cellOf(x);
+            leaf = c < 0 ? -2 : cellLeaf_[static_cast<std::size_t>(c)];
+            digest +=
+                mixed((static_cast<std::uint64_t>(i) << 32) ^ static_cast<std::uint64_t>(leaf + 2));
+          }
           if (leaf < firstLeaf || leaf >= endLeaf) return;
           std::int64_t& slot = to[leaf - firstLeaf];
           if (slot == end[leaf - firstLeaf]) {
