@@ -196,6 +196,7 @@ Status DiskIndexBuild::run() {
   Status status = splitIntoLeaves();
   if (status == Status::ok) status = buildSlabs();
   source_.release();
+  source_.dropCache();
   if (status == Status::ok) status = finishTracer();
   return status;
 }

@@ -20,7 +20,8 @@
 //      in memory. The places of a NaN X go to the file, in file order, from
 //      the first slab's pass.
 // The file is then mapped, and the tracer's places and rows are views of the
-// mapping, which the tracer owns.
+// mapping, which the tracer owns. A file source's pages are dropped from the
+// cache once the last slab is read, for the index's sake.
 //
 // A file source is read once a pass and may change between passes: every
 // pass checks that each share's points fall into the same leaves as in the
