@@ -41,6 +41,13 @@ std::vector<std::string> temporaryFolders(const std::string& beside) {
   return folders;
 }
 
+std::string folderOf(const char* path) {
+  const std::string name(path);
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
 bool UnnamedFile::create(std::span<const std::string> folders, std::int64_t bytes) {
   const SystemCalls& sys = systemCalls();
   for (const std::string& folder : folders) {

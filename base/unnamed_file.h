@@ -28,6 +28,10 @@ namespace orvidan {
 // empty, /tmp, then `beside` when given (the folder of an output).
 std::vector<std::string> temporaryFolders(const std::string& beside = {});
 
+// The folder `path` names a file in: what comes before its last slash ("/"
+// for a file at the root), or "." for a bare name.
+std::string folderOf(const char* path);
+
 class UnnamedFile {
  public:
   // Creates the file in the first of `folders` that suits, with `bytes`

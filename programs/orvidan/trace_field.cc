@@ -10,6 +10,7 @@
 #include "orvidan/trace_point_file.h"
 #include "point_file_writer.h"
 #include "system_calls.h"
+#include "unnamed_file.h"
 
 namespace orvidan {
 namespace {
@@ -107,15 +108,6 @@ class OutputRecorder final : public CentroidSink {
   bool created_ = false;
   bool failed_ = false;
 };
-
-// The folder `path` names a file in: the part before its last slash, or
-// "." for a bare name.
-std::string folderOf(const char* path) {
-  const std::string name(path);
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : name.substr(0, slash);
-}
 
 }  // namespace
 
