@@ -1,7 +1,7 @@
 // Test support: running a program under the limits a container or a shell
-// puts on memory (a memory cgroup of the test's own, RLIMIT_DATA, RLIMIT_AS,
-// a TMPDIR), watching which unnamed files it holds, and the uniform field
-// such runs trace.
+// puts on memory (a memory cgroup of the test's own, memory_cgroup.h,
+// RLIMIT_DATA, RLIMIT_AS, a TMPDIR), watching which unnamed files it holds,
+// and the uniform field such runs trace.
 #pragma once
 
 #include <dirent.h>
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "memory_cgroup.h"
 #include "point_record.h"
 #include "program_run.h"
 
@@ -115,66 +116,6 @@ inline bool waitForIndexIn(pid_t pid, const std::string& folder) {
   }
   return false;
 }
-
-// A child of the test's own memory cgroup, for as long as it lives, or the
-// reason the machine does not allow one.
-class MemoryCgroup {
- public:
-  explicit MemoryCgroup(long long limitBytes) {
-    std::ifstream cgroups("/proc/self/cgroup");
-    std::string line;
-    std::string v1;
-    std::string v2;
-    while (std::getline(cgroups, line)) {
-      if (line.compare(0, 3, "0::") == 0) v2 = line.substr(3);
-      const std::size_t memory = line.find(":memory:");
-      if (memory != std::string::npos) v1 = line.substr(memory + 8);
-    }
-    const bool hasV1 = !v1.empty() && ::access("/sys/fs/cgroup/memory", F_OK) == 0;
-    const std::string parent =
-        hasV1 ? "/sys/fs/cgroup/memory" + (v1 == "/" ? "" : v1) : "/sys/fs/cgroup" + v2;
-    folder_ = parent + "/orvidan-test-" + std::to_string(::getpid());
-    if (!hasV1 && v2.empty()) {
-      reason_ = "no memory cgroup in /proc/self/cgroup";
-    } else if (::mkdir(folder_.c_str(), 0755) != 0) {
-      reason_ = "cannot make a cgroup in " + parent;
-      folder_.clear();
-    } else if (!write(hasV1 ? "memory.limit_in_bytes" : "memory.max", limitBytes)) {
-      reason_ = "cannot limit the memory of a cgroup in " + parent;
-    }
-    v1_ = hasV1;
-  }
-  MemoryCgroup(const MemoryCgroup&) = delete;
-  MemoryCgroup& operator=(const MemoryCgroup&) = delete;
-  ~MemoryCgroup() {
-    if (!folder_.empty()) ::rmdir(folder_.c_str());
-  }
-
-  bool usable() const { return reason_.empty(); }
-  const std::string& reason() const { return reason_; }
-  const std::string& folder() const { return folder_; }
-  // Processes the kernel killed in the cgroup for want of memory.
-  long long oomKills() const {
-    std::ifstream events(folder_ + (v1_ ? "/memory.oom_control" : "/memory.events"));
-    std::string word;
-    long long value = 0;
-    while (events >> word) {
-      if (word == "oom_kill" && events >> value) return value;
-    }
-    return 0;
-  }
-
- private:
-  bool write(const char* file, long long value) const {
-    std::ofstream out(folder_ + "/" + file);
-    out << value << std::flush;
-    return static_cast<bool>(out);
-  }
-
-  std::string folder_;
-  std::string reason_;
-  bool v1_ = false;
-};
 
 // `points` uniform points of the unit square, from a fixed seed, and the
 // radius that gathers about ten of them at cyd 0.2.
