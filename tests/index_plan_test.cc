@@ -116,7 +116,8 @@ TEST(IndexPlan, ChoosesByTheRoomAndWhatEachIndexNeeds) {
     EXPECT_GE(plan.disk.bufferPlaces, std::min<std::int64_t>(c.points, 65536));
     EXPECT_LE(plan.disk.bufferPlaces, std::max<std::int64_t>(c.points, 65536));
     if (c.index == IndexPlace::automatic) {
-      EXPECT_LE(plan.disk.bufferPlaces * 42, std::min<std::int64_t>(c.room.least(), 3 * kGiB));
+      EXPECT_LE(plan.disk.bufferPlaces * 42, c.room.least());
+      EXPECT_LE(plan.disk.bufferPlaces, std::int64_t{128} << 20);
     }
   }
 }

@@ -23,7 +23,8 @@ constexpr std::int64_t kDiskPrivate = 12;
 constexpr std::int64_t kFileBytes = 26;
 // Bytes a place of the build's buffer, with its sorting room.
 constexpr std::int64_t kBufferPlaceBytes = 42;
-constexpr std::int64_t kMostBufferBytes = std::int64_t{3} << 30;
+// 3 GiB of places: a uniform field's build then touches about 3.3 GB.
+constexpr std::int64_t kMostBufferPlaces = std::int64_t{128} << 20;
 constexpr std::int64_t kLeastBufferPlaces = std::int64_t{1} << 16;
 constexpr std::int64_t kLeafPlaces = 65536;
 // The threads' stacks, arenas and read buffers, and the rest of the process:
@@ -61,7 +62,7 @@ IndexPlan planIndex(std::int64_t points, const TraceOptions& options, int thread
   }
   // The build's buffer while it builds, the sweep's memory after.
   const std::int64_t buffer =
-      std::min(touchable - labels - kFixedTouched, kMostBufferBytes) / kBufferPlaceBytes;
+      std::min((touchable - labels - kFixedTouched) / kBufferPlaceBytes, kMostBufferPlaces);
   const std::int64_t sweep = points * kDiskTouched + labels + kFixedTouched;
   plan.disk.folders = temporaryFolders(options.indexFolder != nullptr ? options.indexFolder : "");
   plan.disk.leafPlaces = kLeafPlaces;

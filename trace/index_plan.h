@@ -9,9 +9,9 @@
 // build's buffer (at most 42 bytes a buffered place with its sorting room)
 // and the mapping's resident part, and maps the file (26 bytes a point) as
 // well. Automatic takes memory when it fits with a margin, else the disk
-// with the largest buffer that fits (up to 3 GiB: a larger one saves passes
-// over the field but costs the memory the on-disk index is there to spare),
-// else nothing.
+// with the largest buffer that fits, up to 128 million places (3 GiB of
+// them: a larger buffer saves passes over the field but costs the memory the
+// on-disk index is there to spare), else nothing.
 //
 // Pure but for memoryRoom() and getrlimit(RLIMIT_FSIZE).
 #pragma once
