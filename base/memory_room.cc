@@ -115,7 +115,8 @@ std::int64_t roomUnder(std::int64_t limit, std::int64_t used) {
 bool fileNumber(const std::string& path, std::int64_t& value) {
   std::string text;
   if (!readFile(path, text)) return false;
-  const std::vector<std::string_view> words = wordsOf(text.substr(0, text.find('\n')));
+  const std::vector<std::string_view> words =
+      wordsOf(std::string_view(text).substr(0, text.find('\n')));
   return words.size() == 1 && parseCount(words[0], value);
 }
 
