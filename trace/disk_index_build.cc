@@ -581,7 +581,7 @@ Status DiskIndexBuild::finishTracer() {
   t.columnBegin_[columns] = static_cast<std::uint32_t>(ordered_);
   t.columnRowBase_[columns] = static_cast<std::uint32_t>(rows_);
   const std::int64_t bytes = n_ * placeBytes + (rows_ + 1) * 4;
-  if (!disk_->map(bytes, settings_.residentBytes)) return Status::noMemory;
+  if (!disk_->map(bytes, n_ * placeBytes, settings_.residentBytes)) return Status::noMemory;
   t.rd_ = rd_;
   t.cyd_ = cyd_;
   t.count_ = n_;

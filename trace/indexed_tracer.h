@@ -124,6 +124,14 @@ class IndexedTracer {
   // finite and returns how many; extent searches then pass them over.
   std::int64_t retireUngatherable();
 
+  // For an index on disk, at the first centroid x of a chain: asks the
+  // system to read the places and rows of the columns from X = x on, about a
+  // gigabyte of them, which the sweep needs next, and marks those below x
+  // less twice rd as behind it; with `wait`, at the sweep's start, reads two
+  // gigabytes before it returns. Nothing for an index in memory. One thread
+  // at a time.
+  void prefetchFrom(double x, bool wait) const;
+
   // Within the parallel sweep: `absorbed` points are absorbed, the flags say
   // which, none of rank below `firstActiveRank` is active, and the tracer's
   // own extent search and gathers carry on from there. REQUIRES: every

@@ -33,17 +33,30 @@ int buildThreads(const TraceOptions& options, std::int64_t points) {
 // labels and restarts that the options ask for.
 class SinkAdapter final : public SweepObserver {
  public:
-  SinkAdapter(std::int64_t points, bool keepRestarts, CentroidSink& sink, TraceSummary& summary)
-      : points_(points), keepRestarts_(keepRestarts), sink_(sink), summary_(summary) {}
+  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, bool keepRestarts,
+              CentroidSink& sink, TraceSummary& summary)
+      : tracer_(tracer),
+        points_(points),
+        keepRestarts_(keepRestarts),
+        sink_(sink),
+        summary_(summary) {}
 
   bool limits(double minX, double maxX) override {
     summary_.minX = minX;
     summary_.maxX = maxX;
+    // An index on disk is read ahead of the sweep, which starts at minX.
+    tracer_.prefetchFrom(minX, true);
     return sink_.begin(TraceStart{points_, minX, maxX});
   }
 
   bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) override {
     const std::int64_t record = summary_.records;
+    // A chain begins at the leftmost active point, beyond which the sweep
+    // never comes back: an index on disk is read ahead from there.
+    if (progress.chainBegins && ++chainsSincePrefetch_ == kPrefetchEvery) {
+      tracer_.prefetchFrom(x, false);
+      chainsSincePrefetch_ = 0;
+    }
     // The points of a centroid the sink refuses stay absorbed, so they bear
     // its number too: a label is -1 exactly for the points left untraced.
     if (!summary_.labels.empty()) {
@@ -65,6 +78,11 @@ class SinkAdapter final : public SweepObserver {
   void gatheredFrom(const GatheredPoints& gathered) override { gathered_ = &gathered; }
 
  private:
+  // Chains between two requests to read an index on disk ahead.
+  static constexpr std::int64_t kPrefetchEvery = 256;
+
+  const IndexedTracer& tracer_;
+  std::int64_t chainsSincePrefetch_ = 0;
   const GatheredPoints* gathered_ = nullptr;
   std::int64_t points_;
   bool keepRestarts_;
@@ -101,7 +119,7 @@ TraceSummary traceChecked(PointSource& source, const TraceOptions& options, Cent
       summary.labels.clear();
       return summary;
     }
-    SinkAdapter adapter(summary.points, options.restarts, sink, summary);
+    SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
     SweepOutcome outcome;
     const bool inStrips = !options.wholeField && summary.points >= kParallelFromPoints &&
                           sweepInStrips(tracer, adapter, team, outcome);
