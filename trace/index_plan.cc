@@ -66,7 +66,7 @@ IndexPlan planIndex(std::int64_t points, const TraceOptions& options, int thread
   const std::int64_t sweep = points * kDiskTouched + labels + kFixedTouched;
   plan.disk.folders = temporaryFolders(options.indexFolder != nullptr ? options.indexFolder : "");
   plan.disk.leafPlaces = kLeafPlaces;
-  plan.disk.residentBytes = std::clamp(touchable / 8, 8 * kMiB, 512 * kMiB);
+  plan.disk.residentBytes = std::clamp(touchable / 16, 8 * kMiB, 256 * kMiB);
   plan.disk.bufferPlaces =
       std::clamp(buffer, kLeastBufferPlaces, std::max(points, kLeastBufferPlaces));
   const bool diskFits =
