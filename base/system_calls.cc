@@ -9,8 +9,8 @@ namespace {
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const SystemCalls kPosix = {openFile, ::fstat, ::lseek,     ::read, ::pread,
-                            ::write,  ::close, ::ftruncate, ::flock};
+const SystemCalls kPosix = {openFile, ::fstat,     ::lseek, ::read,   ::pread,    ::write,
+                            ::close,  ::ftruncate, ::flock, ::pwrite, ::fallocate};
 
 }  // namespace
 

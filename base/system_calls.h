@@ -1,7 +1,7 @@
-// The file system calls of the point file code, gathered in one table so that
-// tests can replace single entries and inject failures (short reads, full
-// disks, failing closes). Production code always goes through systemCalls();
-// the defaults are the plain POSIX calls.
+// The file system calls of the point file code and of the on-disk index,
+// gathered in one table so that tests can replace single entries and inject
+// failures (short reads, full disks, failing closes). Production code always
+// goes through systemCalls(); the defaults are the plain POSIX calls.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,6 +19,8 @@ struct SystemCalls {
   int (*close)(int fd);
   int (*ftruncate)(int fd, off_t length);
   int (*flock)(int fd, int operation);
+  ssize_t (*pwrite)(int fd, const void* buffer, size_t bytes, off_t offset);
+  int (*fallocate)(int fd, int mode, off_t offset, off_t length);
 };
 
 // The table in force for the whole process.

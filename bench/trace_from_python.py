@@ -1,7 +1,10 @@
 """trace_from_python: does what the orvidan program does to a point file, with
 the Python module: reads the field, traces it, writes the centroids. Prints
-the field's size, the records made, the seconds of the trace call alone and
-the process's peak resident memory in bytes a point.
+the field's size, the records made, the seconds of the trace call alone, the
+process's peak resident memory in bytes a point, and what the call itself
+added at its peak over what the process held before it (the interpreter,
+numpy and the caller's arrays): the peak resident size is reset just before
+the call (/proc/self/clear_refs).
 
 Usage: PYTHONPATH=build/bench/python python3 bench/trace_from_python.py FIELD.num RD OUTPUT.num [xy|split]
 
@@ -32,13 +35,27 @@ def main(argv):
         arrays = (x, y)
     else:
         arrays = (xy,)
+    before = resident_kib("VmRSS")
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
     started = time.perf_counter()
     result = orvidan.trace(*arrays, rd=rd, cyd=0.2)
     seconds = time.perf_counter() - started
+    added = (resident_kib("VmHWM") - before) * 1024
     result.centroids.astype("<f8").tofile(output)
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    points = max(result.points, 1)
     print(f"points {result.points} records {result.records} trace {seconds:.4f} s "
-          f"peak {peak / max(result.points, 1):.1f} bytes/point")
+          f"peak {peak / points:.1f} bytes/point, the call {added / points:.1f} beyond")
+
+
+def resident_kib(field):
+    """A size of /proc/self/status (VmRSS, VmHWM) in KiB."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
 
 
 if __name__ == "__main__":

@@ -15,8 +15,8 @@
 // numpy rounds it) is first copied into an orvidan::PointField, 16 bytes a
 // point, which the trace takes by move and reuses for its index: the copy
 // costs its time, and the call peaks at the move path's 40 bytes a point
-// beside the caller's array (the copy included) against about 30 in place,
-// where a copy traced by span would take 46. Other element types raise
+// beside the caller's array (the copy included), where a copy traced by span
+// would take 46. Other element types raise
 // TypeError; wrong shapes, different lengths, bad rd or cyd and negative
 // threads raise ValueError (the settings before any copy); memory that cannot
 // be had raises MemoryError.
@@ -25,15 +25,29 @@
 // threads run meanwhile; they must not change the arrays being traced until
 // the call returns (their memory stays alive: the call holds references).
 //
+// Memory in place. The call holds the caller's arrays, the interpreter's own
+// and the index: 24 bytes a point of places, a byte of flags and the rows,
+// about 26.6 bytes a point at 10^7 uniform points, and 8 more with labels.
+// The centroids, which a trace of ten points a gather makes one of for every
+// three or four points, are kept meanwhile in a temporary file that no folder
+// names (orvidan::CentroidFile), and read into the result's array once the
+// index is gone; without a temporary folder they are kept in memory, 16 bytes
+// a centroid more. A field whose index does not fit in the memory the process
+// may use is traced with its index on disk (orvidan::IndexPlace).
+//
 // Output. A TraceResult: the centroids as an (m, 2) float64 array, bit for bit
 // the records the orvidan program writes for the same field and settings, the
 // labels and restarts as int64 arrays when asked, and the sweep's summary.
-// Each result array owns the std::vector the trace filled, through a capsule:
-// no result is copied.
+// Output. A TraceResult: the centroids as an (m, 2) float64 array, bit for bit
+// the records the orvidan program writes for the same field and settings, the
+// labels and restarts as int64 arrays when asked, and the sweep's summary.
+// The labels and restarts arrays own the std::vector the trace filled,
+// through a capsule, and are not copied.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -46,6 +60,7 @@
 #include <vector>
 
 #include "module_parts.h"
+#include "orvidan/centroid_file.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
 #include "orvidan/trace.h"
@@ -178,6 +193,33 @@ orvidan::PointField fieldOf(std::int64_t count) {
   return field;
 }
 
+[[noreturn]] void raiseFileError(const char* what) {
+  PyErr_SetString(PyExc_OSError,
+                  (std::string("orvidan.trace: the centroids' temporary file cannot be ") + what)
+                      .c_str());
+  throw py::error_already_set();
+}
+
+// The (m, 2) array of the centroids kept in `file`, read a block at a time.
+py::array centroidsOf(orvidan::CentroidFile& file) {
+  const std::int64_t records = file.size();
+  py::array_t<double> rows({static_cast<py::ssize_t>(records), py::ssize_t{2}});
+  double* to = rows.mutable_data();
+  constexpr std::int64_t kBlock = 4096;
+  std::vector<orvidan::Centroid> block(static_cast<std::size_t>(kBlock));
+  for (std::int64_t first = 0; first < records; first += kBlock) {
+    const std::int64_t count = std::min(kBlock, records - first);
+    if (file.read(first, count, block.data()) != orvidan::Status::ok) {
+      raiseFileError("read");
+    }
+    for (std::int64_t k = 0; k < count; ++k) {
+      to[2 * (first + k)] = block[static_cast<std::size_t>(k)].x;
+      to[2 * (first + k) + 1] = block[static_cast<std::size_t>(k)].y;
+    }
+  }
+  return rows;
+}
+
 void raiseFor(orvidan::Status status, double rd, double cyd) {
   switch (status) {
     case orvidan::Status::ok: return;
@@ -194,7 +236,7 @@ void raiseFor(orvidan::Status status, double rd, double cyd) {
 
 // `nonFiniteStop`: the index of the point whose coordinate, not finite,
 // stopped the sweep before its field's end; -1 when none did.
-TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
+TraceResult resultOf(orvidan::TraceSummary& summary, py::array centroids, bool labels,
                      bool restarts, std::int64_t nonFiniteStop);
 
 TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<double> rd,
@@ -265,41 +307,53 @@ TraceResult traceArrays(const py::object& x, const py::object& y, std::optional<
     }
   }
 
+  // The centroids go to a temporary file while the index lives, to memory
+  // where no temporary folder takes the file.
+  orvidan::CentroidFile spilled;
+  const bool toFile = spilled.create() == orvidan::Status::ok;
+  orvidan::CentroidSink& kept = toFile ? static_cast<orvidan::CentroidSink&>(spilled) : sink;
   orvidan::TraceSummary summary;
   FieldEdges edges;
   {
     const py::gil_scoped_release unlocked;
     if (copied) {
       edges = edgesOf(field.xs(), field.ys());
-      summary = orvidan::trace(std::move(field), options, sink);
+      summary = orvidan::trace(std::move(field), options, kept);
     } else {
       const auto count = static_cast<std::size_t>(inX.shape(0));
       const std::span<const double> xsIn{static_cast<const double*>(inX.data()), count};
       const std::span<const double> ysIn{static_cast<const double*>(inY.data()), count};
       edges = edgesOf(xsIn, ysIn);
-      summary = orvidan::trace(xsIn, ysIn, options, sink);
+      summary = orvidan::trace(xsIn, ysIn, options, kept);
     }
   }
   if (sink.outOfMemory) raiseMemoryError("the centroids");
+  if (spilled.status() != orvidan::Status::ok) raiseFileError("written");
   raiseFor(summary.status, options.rd, options.cyd);
+  py::array centroids =
+      toFile ? centroidsOf(spilled)
+             : arrayOwning(std::move(sink.rows), {static_cast<py::ssize_t>(sink.rows.size() / 2), 2});
   // A sweep that ended on its own short of the greatest finite X was stopped
   // by a point it cannot gather: the result names it.
   const bool ended = summary.end == orvidan::SweepEnd::passedRightmost ||
                      summary.end == orvidan::SweepEnd::ungatherable;
-  const bool fellShort = sink.rows.empty() ||
-                         static_cast<long double>(sink.rows[sink.rows.size() - 2]) + options.rd <
-                             static_cast<long double>(edges.greatestFiniteX);
+  const auto records = centroids.shape(0);
+  const bool fellShort =
+      records == 0 ||
+      static_cast<long double>(static_cast<const double*>(centroids.data())[2 * (records - 1)]) +
+              options.rd <
+          static_cast<long double>(edges.greatestFiniteX);
   const std::int64_t nonFiniteStop =
       edges.firstNonFinite >= 0 && ended && fellShort ? edges.firstNonFinite : -1;
-  return resultOf(summary, std::move(sink.rows), labels, restarts, nonFiniteStop);
+  return resultOf(summary, std::move(centroids), labels, restarts, nonFiniteStop);
 }
 
-// The result of a trace that made `summary` and the centroids' X, Y `rows`.
-TraceResult resultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
+// The result of a trace that made `summary` and the (m, 2) array of its
+// centroids.
+TraceResult resultOf(orvidan::TraceSummary& summary, py::array centroids, bool labels,
                      bool restarts, std::int64_t nonFiniteStop) {
   TraceResult result;
-  const auto rowCount = static_cast<py::ssize_t>(rows.size() / 2);
-  result.centroids = arrayOwning(std::move(rows), {rowCount, 2});
+  result.centroids = std::move(centroids);
   if (labels) {
     const auto count = static_cast<py::ssize_t>(summary.labels.size());
     result.labels = arrayOwning(std::move(summary.labels), {count});
@@ -372,7 +426,9 @@ void checkTraceSettings(double rd, double cyd) {
 
 py::object traceResultOf(orvidan::TraceSummary& summary, std::vector<double>&& rows, bool labels,
                          bool restarts, std::int64_t nonFiniteStop) {
-  return py::cast(resultOf(summary, std::move(rows), labels, restarts, nonFiniteStop));
+  const auto records = static_cast<py::ssize_t>(rows.size() / 2);
+  return py::cast(resultOf(summary, arrayOwning(std::move(rows), {records, 2}), labels, restarts,
+                           nonFiniteStop));
 }
 
 PYBIND11_MODULE(_orvidan, m) {
@@ -431,6 +487,10 @@ that number. The result is the same at every count.
 whole_field: go on past the rightmost X, restarting at the leftmost active point,
 until every point that can be gathered is traced (an extension the orvidan program
 never uses; up to where its sweep ends the centroids are exactly its records).
+Memory: in place the call adds about 27 bytes a point at its peak beside the
+caller's arrays (35 with labels): the index, while the centroids wait in a
+temporary file that no folder names. A field whose index would not fit in the
+memory the process may use is indexed in such a file.
 Returns a TraceResult. Raises TypeError for non-real input, ValueError for bad
 shapes, lengths, rd or cyd, MemoryError when memory runs out.)");
 

@@ -3,14 +3,16 @@
 // every record bit for bit with the points it gathered, every statistic and
 // the sweep's ending. The strips run, where they take the field, at strip
 // counts drawn from its seed, on three threads and on nine, alone or with
-// the schedule shuffled, and leave the flags of the sequential sweep. Each
-// field comes from a seed; a failure names the family and the seed, and
+// the schedule shuffled, and leave the flags of the sequential sweep; and the
+// index built on disk, in slabs of a few leaves. Each field comes from a
+// seed; a failure names the family and the seed, and
 //   orvidan_unit_tests --gtest_filter='Differential*' with ORVIDAN_DIFF_SEED=N
 // (and ORVIDAN_DIFF_POINTS=M for the larger fields) replays that one field.
 // Under ThreadSanitizer, which makes every run of the strips many times
 // slower, the strips run on one field in kStripEveryUnderTsan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_index_build.h"
 #include "hang_watchdog.h"
 #include "trace_run.h"
 #include "indexed_tracer.h"
@@ -402,6 +405,21 @@ void expectStripsReached(const StripTally& tally) {
   EXPECT_GT(tally.interludes, 0);
 }
 
+// The most points that share one X (-0.0 and 0.0 alike), NaN aside.
+std::int64_t mostOfOneX(const std::vector<Point>& points) {
+  std::vector<double> xs;
+  for (const Point& p : points) {
+    if (!std::isnan(p.first)) xs.push_back(p.first);
+  }
+  std::sort(xs.begin(), xs.end());
+  std::int64_t most = 0;
+  for (std::size_t i = 0, j = 0; i < xs.size(); i = j) {
+    while (j < xs.size() && xs[j] == xs[i]) ++j;
+    most = std::max(most, static_cast<std::int64_t>(j - i));
+  }
+  return most;
+}
+
 void compareOn(std::uint64_t seed, std::int64_t largest, StripTally& tally) {
   const Field f = makeField(seed, largest);
   const testing::TraceRun want = testing::traceWith<ReferenceTracer>(f.points, f.rd, f.cyd);
@@ -425,6 +443,25 @@ void compareOn(std::uint64_t seed, std::int64_t largest, StripTally& tally) {
           << " threads: the flags differ from the index built on one";
     }
     if (team == &one) sequential = std::move(got);
+  }
+  // The index on disk, in slabs of a quarter of the field (or of its most
+  // points of one X, which a slab cannot split) and leaves of a few points.
+  {
+    WorkerTeam* team = seed % 3 == 0 ? &one : seed % 3 == 1 ? &two : &fifteen;
+    DiskIndexSettings settings;
+    settings.folders = {::testing::TempDir()};
+    settings.bufferPlaces =
+        std::max(64 + static_cast<std::int64_t>(f.points.size()) / 4, mostOfOneX(f.points));
+    settings.leafPlaces = 1 + static_cast<std::int64_t>(seed % 8);
+    settings.residentBytes = std::int64_t{1} << 20;
+    const testing::FieldArrays arrays(f.points);
+    PointSource source(arrays.xs, arrays.ys);
+    IndexedTracer tracer;
+    testing::TraceRun got;
+    got.buildResult = buildOnDisk(tracer, source, f.rd, f.cyd, *team, settings);
+    if (got.buildResult == Status::ok) testing::sweepInto(tracer, got);
+    ASSERT_TRUE(sameTrace(want, got))
+        << fieldName(seed, largest) << ", index built on disk on " << team->size() << " threads";
   }
   if (kUnderTsan && seed % kStripEveryUnderTsan != 0) return;
   compareStrips(seed, largest, f, want, sequential, tally);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "disk_index.h"
 #include "ellipse.h"
 
 namespace orvidan {
@@ -17,6 +18,9 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr std::int64_t kSmallGather = 16;
 
 }  // namespace
+
+IndexedTracer::IndexedTracer() = default;
+IndexedTracer::~IndexedTracer() = default;
 
 bool IndexedTracer::findExtent(std::int64_t& minIndex, std::int64_t& maxIndex) {
   if (activeCount_ == 0) return false;

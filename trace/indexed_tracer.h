@@ -35,9 +35,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "heap_array.h"
+#include "index_array.h"
 #include "orvidan/point_field.h"
 #include "orvidan/status.h"
 #include "point_source.h"
@@ -74,8 +76,15 @@ struct GatherBand {
   std::int64_t room;
 };
 
+class DiskIndex;
+
 class IndexedTracer {
  public:
+  IndexedTracer();
+  ~IndexedTracer();
+  IndexedTracer(const IndexedTracer&) = delete;
+  IndexedTracer& operator=(const IndexedTracer&) = delete;
+
   // Copies the field xs[i], ys[i] into the index, with rd and cyd, every point
   // active; its flags are then kept in the tracer's own order, so countActive
   // over flags() stays valid. Indices given to and returned by the tracer are
@@ -114,6 +123,14 @@ class IndexedTracer {
   // Clears the flag of every active point with a coordinate that is not
   // finite and returns how many; extent searches then pass them over.
   std::int64_t retireUngatherable();
+
+  // For an index on disk, at the first centroid x of a chain: asks the
+  // system to read the places and rows of the columns from X = x on, about a
+  // gigabyte of them, which the sweep needs next, and marks those below x
+  // less twice rd as behind it; with `wait`, at the sweep's start, reads two
+  // gigabytes before it returns. Nothing for an index in memory. One thread
+  // at a time.
+  void prefetchFrom(double x, bool wait) const;
 
   // Within the parallel sweep: `absorbed` points are absorbed, the flags say
   // which, none of rank below `firstActiveRank` is active, and the tracer's
@@ -175,8 +192,11 @@ class IndexedTracer {
   static constexpr std::int64_t kLongRow = 32;
 
   using Place = IndexedPlace;
+  // Builds the index in a file, from the same parts (disk_index_build.h).
+  friend class DiskIndexBuild;
 
   Status placeInXOrder(PointSource& source);
+  bool sortRunsByX(const std::int64_t* runStart, std::int64_t runs);
   // Columns only bound the cost: every X of a column lies below the next
   // column's first X (a cut needs a strictly greater X), so the columns
   // holding the X of [xLow, xHigh] run from the last one starting at or before
@@ -185,6 +205,9 @@ class IndexedTracer {
   // the width rd that the cut asks for plays no part in that.
   bool cutColumns(double rd);
   bool cutRows(double rd, double cyd);
+  // The flags, the gathers' scratch and the sweep's first state, once the
+  // places, columns and rows are in place.
+  Status finishBuild();
   bool sortedByTeam(std::int64_t c) const;
   void finishColumn(std::int64_t c, IndexedPlace* spare, std::uint32_t* newPlace);
   // The row of column c that holds y: monotone in y, NaN in the last row.
@@ -224,7 +247,9 @@ class IndexedTracer {
   std::uint8_t* active_ = nullptr;  // flags_, in the order of the places
   std::int64_t count_ = 0;
   std::int64_t orderedCount_ = 0;  // places [0, orderedCount_) have an X that is not NaN
-  HeapArray<Place> places_;
+  // In memory, or views of the on-disk index's mapping (disk_ then owns it).
+  IndexArray<Place> places_;
+  std::unique_ptr<DiskIndex> disk_;
   HeapArray<std::uint32_t> columnBegin_;  // columnCount_ + 1 places
   HeapArray<double> columnStartX_;        // the least X of each column
   std::int64_t columnCount_ = 0;
@@ -235,7 +260,7 @@ class IndexedTracer {
   HeapArray<double> columnRowLow_;
   HeapArray<double> columnRowScale_;
   HeapArray<double> columnRowHeight_;  // 1 / scale where the scale is above 0
-  HeapArray<std::uint32_t> rowStart_;
+  IndexArray<std::uint32_t> rowStart_;
   HeapArray<std::uint64_t> gathered_;  // the room of scratch_
   GatherScratch scratch_;              // the tracer's own gathers
   bool allFinite_ = false;             // no coordinate is infinite or NaN

@@ -145,21 +145,25 @@ Status IndexedTracer::build(PointSource& source, double rd, double cyd, WorkerTe
   threads_ = team_->size();
   // The flags come only after the places are sorted, which keeps the build's
   // peak at 40 bytes a point when the field is consumed.
-  const Status placed = placeInXOrder(source);
-  const bool built = placed == Status::ok && cutColumns(rd) && cutRows(rd, cyd) &&
-                     flags_.allocate(count_) && gathered_.allocate(orderedCount_);
-  if (built) {
-    active_ = flags_.data();
-    scratch_ = GatherScratch{gathered_.data(), 0};
-    team_->run([this](int t) {
-      std::fill(active_ + count_ * t / threads_, active_ + count_ * (t + 1) / threads_, 1);
-    });
+  Status status = placeInXOrder(source);
+  if (status == Status::ok) {
+    status = cutColumns(rd) && cutRows(rd, cyd) ? finishBuild() : Status::noMemory;
   }
   team_ = nullptr;
-  if (placed != Status::ok) return placed;
-  if (!built) return Status::noMemory;
+  return status;
+}
+
+Status IndexedTracer::finishBuild() {
+  if (!flags_.allocate(count_) || !gathered_.allocate(orderedCount_)) return Status::noMemory;
+  active_ = flags_.data();
+  scratch_ = GatherScratch{gathered_.data(), 0};
+  team_->run([this](int t) {
+    std::fill(active_ + count_ * t / threads_, active_ + count_ * (t + 1) / threads_, 1);
+  });
 
   // The candidate box's half sides (see boxHalfWidth_ in the header).
+  const double rd = rd_;
+  const double cyd = cyd_;
   boxHalfWidth_ = rd > 0.0 ? std::nextafter(rd, kInfinity) : 0.0;
   boxHalfHeight_ = cyd > 0.0 ? roundedUp(static_cast<Extended>(boxHalfWidth_) / cyd) : kInfinity;
   // Outside the radii where the quick test is sound its window takes in
@@ -312,10 +316,15 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
   allFinite_ = true;
   for (int t = 0; t < threads; ++t) allFinite_ = allFinite_ && shares[t].finite;
 
+  return sortRunsByX(bucketStart.data(), buckets) ? Status::ok : Status::noMemory;
+}
+
+// Sorts each run [runStart[r], runStart[r + 1]) of the places by (X, file
+// index), the runs shared out among the threads, and keeps the spare room
+// for the columns' rows after.
+bool IndexedTracer::sortRunsByX(const std::int64_t* runStart, std::int64_t runs) {
   std::int64_t largest = 0;
-  for (std::int64_t b = 0; b < buckets; ++b) {
-    largest = std::max(largest, bucketStart[b + 1] - bucketStart[b]);
-  }
+  for (std::int64_t r = 0; r < runs; ++r) largest = std::max(largest, runStart[r + 1] - runStart[r]);
   // The spare room of all threads together costs at most half a place a
   // point, so that with the places and a column's new order the build stays
   // within 40 bytes a point; each thread has the same room, whatever their
@@ -323,23 +332,23 @@ Status IndexedTracer::placeInXOrder(PointSource& source) {
   spareSize_ = std::min({largest, kLargestSpare, std::max<std::int64_t>(1024, count_ / 2)});
   sortThreads_ =
       spareSize_ > 0
-          ? static_cast<int>(std::clamp<std::int64_t>((count_ / 2) / spareSize_, 1, threads))
+          ? static_cast<int>(std::clamp<std::int64_t>((count_ / 2) / spareSize_, 1, threads_))
           : 1;
   if (!spare_.allocate(sortThreads_ * spareSize_) ||
       !spareCounts_.allocate(sortThreads_ * (kFirstBuckets + 1))) {
-    return Status::noMemory;
+    return false;
   }
-  std::atomic<std::int64_t> nextBucket{0};
+  std::atomic<std::int64_t> nextRun{0};
   team_->run([&](int t) {
     if (t >= sortThreads_) return;
     Place* spare = spare_.data() + t * spareSize_;
     std::int64_t* counts = spareCounts_.data() + t * (kFirstBuckets + 1);
-    for (std::int64_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
-      sortRunByX(places_.data() + bucketStart[b], places_.data() + bucketStart[b + 1], spare,
+    for (std::int64_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+      sortRunByX(places_.data() + runStart[r], places_.data() + runStart[r + 1], spare,
                  spareSize_, counts);
     }
   });
-  return Status::ok;
+  return true;
 }
 
 // A column starts at the first place whose X lies beyond rd of the column's

@@ -1,5 +1,7 @@
 #include "point_source.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "interrupted_calls.h"
@@ -20,6 +22,10 @@ bool PointSource::prepare(int readers) {
 void PointSource::release() {
   chunks_.reset();
   if (consumed_ != nullptr) consumed_->reset();
+}
+
+void PointSource::dropCache() const {
+  if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 // A regular file delivers a whole request unless it ends first or a signal

@@ -75,6 +75,10 @@ class PointSource {
   // Releases the buffers, and the consumed field once its coordinates are no
   // longer needed: the build calls this after its last scan.
   void release();
+  // Tells the system that a file source's pages will not be read again, so
+  // that its cache makes room for what comes next (the on-disk index, whose
+  // build reads a file far larger than memory once a slab).
+  void dropCache() const;
 
  private:
   // Reads records [first, first + records) into the reader's chunk.

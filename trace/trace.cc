@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "disk_index_build.h"
+#include "index_plan.h"
 #include "indexed_tracer.h"
 #include "point_source.h"
 #include "strip_sweep.h"
@@ -35,8 +37,10 @@ int buildThreads(const TraceOptions& options, std::int64_t points) {
 // labels and restarts that the options ask for.
 class SinkAdapter final : public SweepObserver {
  public:
-  SinkAdapter(std::int64_t points, bool keepRestarts, CentroidSink& sink, TraceSummary& summary)
-      : points_(points),
+  SinkAdapter(const IndexedTracer& tracer, std::int64_t points, bool keepRestarts,
+              CentroidSink& sink, TraceSummary& summary)
+      : tracer_(tracer),
+        points_(points),
         keepRestarts_(keepRestarts),
         sink_(sink),
         summary_(summary) {}
@@ -44,11 +48,19 @@ class SinkAdapter final : public SweepObserver {
   bool limits(double minX, double maxX) override {
     summary_.minX = minX;
     summary_.maxX = maxX;
+    // An index on disk is read ahead of the sweep, which starts at minX.
+    tracer_.prefetchFrom(minX, true);
     return sink_.begin(TraceStart{points_, minX, maxX});
   }
 
   bool record(double x, double y, std::int64_t gathered, const SweepProgress& progress) override {
     const std::int64_t record = summary_.records;
+    // A chain begins at the leftmost active point, beyond which the sweep
+    // never comes back: an index on disk is read ahead from there.
+    if (progress.chainBegins && ++chainsSincePrefetch_ == kPrefetchEvery) {
+      tracer_.prefetchFrom(x, false);
+      chainsSincePrefetch_ = 0;
+    }
     // The points of a centroid the sink refuses stay absorbed, so they bear
     // its number too: a label is -1 exactly for the points left untraced.
     if (!summary_.labels.empty()) {
@@ -70,6 +82,11 @@ class SinkAdapter final : public SweepObserver {
   void gatheredFrom(const GatheredPoints& gathered) override { gathered_ = &gathered; }
 
  private:
+  // Chains between two requests to read an index on disk ahead.
+  static constexpr std::int64_t kPrefetchEvery = 256;
+
+  const IndexedTracer& tracer_;
+  std::int64_t chainsSincePrefetch_ = 0;
   const GatheredPoints* gathered_ = nullptr;
   std::int64_t points_;
   bool keepRestarts_;
@@ -90,15 +107,23 @@ TraceSummary traceChecked(PointSource& source, const TraceOptions& options, Cent
   summary.points = source.size();
   if (summary.points == 0) return summary;
   try {
+    const int threads = buildThreads(options, summary.points);
+    const IndexPlan plan = planIndex(summary.points, options, threads);
+    if (plan.kind == IndexPlan::Kind::none) {
+      summary.status = Status::noMemory;
+      return summary;
+    }
     if (options.labels) summary.labels.assign(static_cast<std::size_t>(summary.points), -1);
     IndexedTracer tracer;
-    WorkerTeam team(buildThreads(options, summary.points));
-    summary.status = tracer.build(source, options.rd, options.cyd, &team);
+    WorkerTeam team(threads);
+    summary.status = plan.kind == IndexPlan::Kind::disk
+                         ? buildOnDisk(tracer, source, options.rd, options.cyd, team, plan.disk)
+                         : tracer.build(source, options.rd, options.cyd, &team);
     if (summary.status != Status::ok) {
       summary.labels.clear();
       return summary;
     }
-    SinkAdapter adapter(summary.points, options.restarts, sink, summary);
+    SinkAdapter adapter(tracer, summary.points, options.restarts, sink, summary);
     SweepOutcome outcome;
     const bool inStrips = !options.wholeField && summary.points >= kParallelFromPoints &&
                           sweepInStrips(tracer, adapter, team, outcome);

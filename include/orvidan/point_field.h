@@ -33,7 +33,9 @@ class PointField {
 
   // Replaces the field by one of `count` points whose coordinates are not
   // initialised. Returns Status::noMemory, leaving the field empty, when the
-  // memory cannot be had; a count of zero (or less) gives an empty field.
+  // memory cannot be had, or when a field of more than a couple of million
+  // points would not fit in what the process may still use (see
+  // TraceOptions::index); a count of zero (or less) gives an empty field.
   // Never throws.
   Status allocate(std::int64_t count);
 

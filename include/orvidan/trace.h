@@ -27,6 +27,16 @@
 
 namespace orvidan {
 
+// Where the tracer keeps its index of the field.
+enum class IndexPlace {
+  // In memory when it fits in what the process may still use, on disk when
+  // only that fits; Status::noMemory, before the index is allocated, when
+  // neither does.
+  automatic,
+  memory,  // in memory, as large as it is
+  disk,    // on disk, however small the field
+};
+
 struct TraceOptions {
   double rd = 0.02;       // tracing radius: finite and not negative
   double cyd = 0.2;       // Y-axis transformation coefficient: finite and not negative
@@ -50,6 +60,20 @@ struct TraceOptions {
   // in the sweep's order. The sink stays on the calling thread, and the
   // result is the same at every count.
   int threads = 1;
+  // Where the index lives; the result is the same wherever it is. Automatic
+  // asks the system what the process may still use (MemAvailable, its memory
+  // cgroups, RLIMIT_AS and RLIMIT_DATA) before it allocates anything. On
+  // disk the index is a temporary file that no folder names (O_TMPFILE), so
+  // that nothing is left behind however the call or the process ends; it
+  // goes into $TMPDIR, else /tmp, else indexFolder, the first that takes
+  // it on a disk (tmpfs is passed over), and is built in slabs that fit in
+  // memory, then read through a mapping whose resident part is kept within
+  // bounds. A full disk ends the call with Status::noMemory. Fields below a
+  // million points or so are kept in memory unasked.
+  IndexPlace index = IndexPlace::automatic;
+  // The last folder the on-disk index may go into (the orvidan program
+  // gives its output's); null for none.
+  const char* indexFolder = nullptr;
 };
 
 // Why a sweep ended.

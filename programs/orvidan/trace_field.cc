@@ -1,6 +1,7 @@
 #include "trace_field.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "heap_array.h"
@@ -9,6 +10,7 @@
 #include "orvidan/trace_point_file.h"
 #include "point_file_writer.h"
 #include "system_calls.h"
+#include "unnamed_file.h"
 
 namespace orvidan {
 namespace {
@@ -131,6 +133,10 @@ void traceField(const char* fic, const char* foc, double rd, double cyd) {
   options.rd = rd;
   options.cyd = cyd;
   options.threads = 0;  // every CPU the process may run on
+  // An index too large for memory goes beside the output when the usual
+  // temporary folders cannot take it.
+  const std::string outputFolder = folderOf(foc);
+  options.indexFolder = outputFolder.c_str();
   const TraceSummary summary =
       input.regular ? tracePointFile(input.file.get(), input.load.count, options, recorder)
                     : trace(std::move(field), options, recorder);

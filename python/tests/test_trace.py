@@ -240,7 +240,8 @@ def test_results_own_their_memory():
     result = orvidan.trace(xy, rd=0.5, cyd=1.0, labels=True, restarts=True)
     for array in (result.centroids, result.labels, result.restarts):
         assert array.flags.c_contiguous and array.flags.writeable
-        assert type(array.base).__name__ == "PyCapsule"  # owns the vector the trace filled
+        # Its own block, or the vector the trace filled through a capsule.
+        assert array.flags.owndata or type(array.base).__name__ == "PyCapsule"
     centroids = result.centroids
     del result
     assert centroids.tobytes() == expected_sample_bytes()

@@ -119,7 +119,8 @@ int fakeClose(int fd) {
 
 constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
                                               fakeRead,  refusePread,  refuseWrite,
-                                              fakeClose, fakeTruncate, fakeLock};
+                                              fakeClose, fakeTruncate, fakeLock,
+                                              ::pwrite,  ::fallocate};
 
 }  // namespace
 

@@ -125,7 +125,8 @@ int fakeClose(int fd) {
 
 constexpr orvidan::SystemCalls kFakeSystem = {fakeOpen,  fakeFstat,    fakeLseek,
                                               fakeRead,  fakePread,    fakeWrite,
-                                              fakeClose, fakeTruncate, fakeLock};
+                                              fakeClose, fakeTruncate, fakeLock,
+                                              ::pwrite,  ::fallocate};
 
 std::string fieldFrom(const std::uint8_t* data, std::size_t size, bool row) {
   std::string bytes;

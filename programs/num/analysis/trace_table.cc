@@ -1,19 +1,28 @@
 #include "trace_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "crs_text.h"
+#include "heap_array.h"
 #include "messages.h"
 #include "nearest_neighbour.h"
-#include "planar_point.h"
+#include "orvidan/centroid_file.h"
 #include "orvidan/point_field.h"
+#include "orvidan/trace_point_file.h"
+#include "planar_point.h"
+#include "point_record.h"
 
 namespace orvidan::num {
 namespace {
+
+// Points, or centroids, read from a file at a time.
+constexpr std::int64_t kReadBlock = 4096;
 
 // Keeps the centroids as they come, and shows how far the sweep has come.
 class TableSink final : public orvidan::CentroidSink {
@@ -117,35 +126,245 @@ void addModes(const std::vector<double>& column, const RecordPoints& grouped,
   }
 }
 
-// What each record carries of each attribute of `source`: the mean of a
-// measure, the most shared value of a code.
+// Carries the attributes of the source to the records, one column at a
+// time: a measure as its mean, a code as the value most of a record's
+// points share. The points grouped by record are made once, for the first
+// code.
+class Carrier {
+ public:
+  Carrier(const std::vector<std::int64_t>& labels, PointTable& centroids)
+      : labels_(labels), centroids_(centroids) {}
+
+  // Whether a column of `kind` is carried as a code, given its values.
+  static bool isCode(AttributeKind kind, const std::vector<double>& column) {
+    return kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
+  }
+
+  void carry(const std::vector<double>& column, bool code) {
+    const std::size_t records = centroids_.xs.size();
+    std::vector<double>& carried = centroids_.values.emplace_back();
+    centroids_.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
+    if (!code) {
+      addMeans(column, labels_, records, carried);
+      return;
+    }
+    if (!groupedYet_) {
+      grouped_ = pointsByRecord(labels_, records);
+      groupedYet_ = true;
+    }
+    addModes(column, grouped_, carried);
+  }
+
+  // A measure's means, made from its sums and counts.
+  void carryMeans(std::vector<double> means) {
+    centroids_.values.push_back(std::move(means));
+    centroids_.info.kinds.push_back(AttributeKind::measure);
+  }
+
+ private:
+  const std::vector<std::int64_t>& labels_;
+  PointTable& centroids_;
+  RecordPoints grouped_;
+  bool groupedYet_ = false;
+};
+
+// What each record carries of each attribute of `source`.
 void addCarried(const PointTable& source, const std::vector<std::int64_t>& labels,
                 PointTable& centroids) {
-  const std::size_t records = centroids.xs.size();
-  RecordPoints grouped;
-  bool groupedYet = false;
+  Carrier carrier(labels, centroids);
   for (std::size_t a = 0; a < source.values.size(); ++a) {
     const std::vector<double>& column = source.values[a];
-    const AttributeKind kind = kindOf(source.info, a);
-    const bool code =
-        kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
-    std::vector<double>& carried = centroids.values.emplace_back();
-    centroids.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
-    if (!code) {
-      addMeans(column, labels, records, carried);
-      continue;
-    }
-    if (!groupedYet) {
-      grouped = pointsByRecord(labels, records);
-      groupedYet = true;
-    }
-    addModes(column, grouped, carried);
+    carrier.carry(column, Carrier::isCode(kindOf(source.info, a), column));
   }
 }
 
-}  // namespace
+// Adds attribute values of points, `labels` naming their records, to the
+// records' sums and counts: points untraced and values that are NaN aside.
+void accumulate(const double* values, const std::int64_t* labels, std::int64_t points,
+                std::vector<long double>& sums, std::vector<std::int64_t>& counts) {
+  for (std::int64_t i = 0; i < points; ++i) {
+    const std::int64_t label = labels[i];
+    if (label < 0 || std::isnan(values[i])) continue;
+    sums[static_cast<std::size_t>(label)] += values[i];
+    ++counts[static_cast<std::size_t>(label)];
+  }
+}
 
-namespace {
+// The means of the sums over their counts, NaN where a record has none.
+std::vector<double> meansOf(const std::vector<long double>& sums,
+                            const std::vector<std::int64_t>& counts) {
+  std::vector<double> means;
+  means.reserve(sums.size());
+  for (std::size_t r = 0; r < sums.size(); ++r) {
+    means.push_back(counts[r] > 0
+                        ? static_cast<double>(sums[r] / static_cast<long double>(counts[r]))
+                        : std::numeric_limits<double>::quiet_NaN());
+  }
+  return means;
+}
+
+// The same from the attributes' files: a measure's sums a block at a time,
+// any other column read whole.
+bool addCarried(const TraceSource& source, const std::vector<std::int64_t>& labels,
+                PointTable& centroids) {
+  const std::size_t records = centroids.xs.size();
+  Carrier carrier(labels, centroids);
+  std::vector<long double> sums;
+  std::vector<std::int64_t> counts;
+  HeapArray<double> block;
+  if (!block.allocate(kReadBlock)) throw std::bad_alloc();
+  std::vector<double> column;
+  for (std::size_t a = 0; a < source.info().attributes.size(); ++a) {
+    const AttributeKind kind = kindOf(source.info(), a);
+    if (kind == AttributeKind::measure) {
+      sums.assign(records, 0.0L);
+      counts.assign(records, 0);
+      for (std::int64_t first = 0; first < source.size(); first += kReadBlock) {
+        const std::int64_t points = std::min(kReadBlock, source.size() - first);
+        if (!source.readAttribute(a, first, points, block.data())) return false;
+        accumulate(block.data(), labels.data() + first, points, sums, counts);
+      }
+      carrier.carryMeans(meansOf(sums, counts));
+      continue;
+    }
+    column.resize(static_cast<std::size_t>(source.size()));
+    if (!source.readAttribute(a, 0, source.size(), column.data())) return false;
+    carrier.carry(column, Carrier::isCode(kind, column));
+  }
+  return true;
+}
+
+// Counts point i of the field into `found`.
+void notePoint(std::int64_t i, double x, double y, NonFinitePoints& found) {
+  if (std::isfinite(x) && std::isfinite(y)) {
+    found.greatestFiniteX = std::max(found.greatestFiniteX, x);
+    return;
+  }
+  if (found.first < 0) found.first = i;
+  ++found.count;
+}
+
+// Calls visit(i, x, y) for every point of a source's records, in file
+// order; false after reporting.
+template <typename Visit>
+bool forEachRecord(const TraceSource& source, Visit visit) {
+  HeapArray<unsigned char> records;
+  if (!records.allocate(kReadBlock * kRecordBytes)) throw std::bad_alloc();
+  for (std::int64_t first = 0; first < source.size(); first += kReadBlock) {
+    const std::int64_t count = std::min(kReadBlock, source.size() - first);
+    if (!source.readRecords(first, count, records.data())) return false;
+    for (std::int64_t k = 0; k < count; ++k) {
+      const unsigned char* record = records.data() + k * kRecordBytes;
+      visit(first + k, decodeCoordinate(record + kXOffset), decodeCoordinate(record + kYOffset));
+    }
+  }
+  return true;
+}
+
+// Notes the first non-finite point when such points stopped the sweep: a
+// sweep that ended on its own short of the greatest finite X.
+void noteStop(const NonFinitePoints& nonFinite, const TraceRequest& request,
+              TracedTable& result) {
+  result.nonFinitePoints = nonFinite.count;
+  const orvidan::SweepEnd end = result.summary.end;
+  const PointTable& centroids = result.centroids;
+  if (nonFinite.first >= 0 && !request.wholeField &&
+      (end == orvidan::SweepEnd::passedRightmost || end == orvidan::SweepEnd::ungatherable) &&
+      (centroids.xs.empty() ||
+       static_cast<long double>(centroids.xs.back()) + request.rd <
+           static_cast<long double>(nonFinite.greatestFiniteX))) {
+    result.stoppedAt = nonFinite.first;
+  }
+}
+
+// The options of a trace as the request and the keeping ask.
+orvidan::TraceOptions optionsFor(const TraceRequest& request, const TraceKeeping& keep,
+                                 bool attributes) {
+  orvidan::TraceOptions options;
+  options.rd = request.rd;
+  options.cyd = request.cyd;
+  options.wholeField = request.wholeField;
+  options.threads = request.threads;
+  options.labels = keep.labels || (keep.attributes && attributes);
+  options.restarts = keep.restarts;
+  return options;
+}
+
+// Reports a summary the library could not make; false unless it is ok.
+bool reportStatus(const orvidan::TraceSummary& summary, std::int64_t points, const char* shown) {
+  switch (summary.status) {
+    case orvidan::Status::ok: return true;
+    case orvidan::Status::tooManyPoints:
+      reportError("prilis mnoho bodu pro trasovani: %lld", static_cast<long long>(points));
+      return false;
+    case orvidan::Status::noMemory:
+      reportError("nedostatek pameti pro trasovani %lld bodu", static_cast<long long>(points));
+      return false;
+    case orvidan::Status::cannotRead:
+      reportError("soubor '%s' se behem trasovani zmenil", shown);
+      return false;
+    default:
+      // The command line has checked rd and cyd, and the table's columns
+      // have one length.
+      reportError("trasovani odmitlo nastaveni (%s)", orvidan::describe(summary.status));
+      return false;
+  }
+}
+
+// The centroids' attribute names: count, chain, then the source's, a
+// source's own count and chain (a source traced before) as mean_count and
+// mean_chain.
+void nameAttributes(const SourceInfo& source, PointTable& centroids) {
+  for (const std::string& name : source.attributes) {
+    const bool taken = name == "count" || name == "chain";
+    centroids.info.attributes.push_back(taken ? "mean_" + name : name);
+  }
+}
+
+// Hands each centroid on to a CentroidFile, and shows how far the sweep has
+// come.
+class SpillSink final : public orvidan::CentroidSink {
+ public:
+  SpillSink(orvidan::CentroidFile& file, std::int64_t points, Progress& progress)
+      : file_(file), points_(points), progress_(progress) {}
+  bool centroid(const orvidan::Centroid& c) override {
+    progress_.update("trasovani", c.absorbedSoFar, points_);
+    return file_.centroid(c);
+  }
+
+ private:
+  orvidan::CentroidFile& file_;
+  std::int64_t points_;
+  Progress& progress_;
+};
+
+// The centroids kept in `file` as the table of records, with their counts
+// and chains when asked; false after reporting.
+bool readCentroids(orvidan::CentroidFile& file, bool attributes, PointTable& centroids) {
+  const std::int64_t records = file.size();
+  centroids.xs.reserve(static_cast<std::size_t>(records));
+  centroids.ys.reserve(static_cast<std::size_t>(records));
+  for (std::vector<double>& column : centroids.values)
+    column.reserve(static_cast<std::size_t>(records));
+  std::vector<orvidan::Centroid> block(static_cast<std::size_t>(kReadBlock));
+  for (std::int64_t first = 0; first < records; first += kReadBlock) {
+    const std::int64_t count = std::min(kReadBlock, records - first);
+    if (file.read(first, count, block.data()) != orvidan::Status::ok) {
+      reportError("nelze cist docasny soubor centroidu (%s)", describeSystemError(errno));
+      return false;
+    }
+    for (std::int64_t k = 0; k < count; ++k) {
+      const orvidan::Centroid& c = block[static_cast<std::size_t>(k)];
+      centroids.xs.push_back(c.x);
+      centroids.ys.push_back(c.y);
+      if (attributes) {
+        centroids.values[0].push_back(static_cast<double>(c.absorbed));
+        centroids.values[1].push_back(static_cast<double>(c.chain));
+      }
+    }
+  }
+  return true;
+}
 
 // The sampled median nearest-neighbour distance of the points xs, ys; -1
 // when there are fewer than two or memory fails.
@@ -161,20 +380,27 @@ double medianSpacing(const std::vector<double>& xs, const std::vector<double>& y
   return sampleMedianNeighbourDistance(points, median) ? median : -1;
 }
 
-// Marks a trace whose gathers suggest rd in other units than the field's,
-// and measures the spacing that says so.
-void checkUnits(const PointTable& source, const TraceRequest& request, TracedTable& result) {
+// Marks a trace whose gathers suggest rd in other units than the field's;
+// true when it does.
+bool markUnits(const std::string& crsWkt, const TraceRequest& request, TracedTable& result) {
   const orvidan::TraceSummary& summary = result.summary;
   const std::int64_t absorbed = summary.points - summary.untraced;
   const bool thin = summary.records > 0 &&
                     static_cast<double>(absorbed) < kThinGather * static_cast<double>(summary.records);
   const bool few = summary.records < kFewCentroids && summary.points > kManyPoints;
   result.unitsSuspect = (thin || few) && !request.wholeField;
-  if (!result.unitsSuspect) return;
+  if (!result.unitsSuspect) return false;
   unsigned epsg = 0;
-  result.geographic = crsKindOf(source.info.crsWkt, epsg) == CrsKind::geographic;
-  if (!source.xs.empty()) {
-    result.spacing = medianSpacing(source.xs, source.ys);
+  result.geographic = crsKindOf(crsWkt, epsg) == CrsKind::geographic;
+  return true;
+}
+
+// Measures the spacing that marked the units: of the points xs, ys when
+// given, else of the centroids.
+void measureSpacing(const std::vector<double>& xs, const std::vector<double>& ys,
+                    TracedTable& result) {
+  if (!xs.empty()) {
+    result.spacing = medianSpacing(xs, ys);
   } else if (result.centroids.xs.size() >= 2) {
     result.spacing = medianSpacing(result.centroids.xs, result.centroids.ys);
     result.spacingOfCentroids = true;
@@ -186,25 +412,14 @@ void checkUnits(const PointTable& source, const TraceRequest& request, TracedTab
 NonFinitePoints findNonFinite(std::span<const double> xs, std::span<const double> ys) {
   NonFinitePoints found;
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    if (std::isfinite(xs[i]) && std::isfinite(ys[i])) {
-      found.greatestFiniteX = std::max(found.greatestFiniteX, xs[i]);
-      continue;
-    }
-    if (found.first < 0) found.first = static_cast<std::int64_t>(i);
-    ++found.count;
+    notePoint(static_cast<std::int64_t>(i), xs[i], ys[i], found);
   }
   return found;
 }
 
 bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result) {
-  orvidan::TraceOptions options;
-  options.rd = request.rd;
-  options.cyd = request.cyd;
-  options.wholeField = request.wholeField;
-  options.threads = request.threads;
-  options.labels = keep.labels || (keep.attributes && !source.values.empty());
-  options.restarts = keep.restarts;
+  const orvidan::TraceOptions options = optionsFor(request, keep, !source.values.empty());
   PointTable& centroids = result.centroids;
   centroids.info.crsWkt = source.info.crsWkt;
   if (keep.attributes) {
@@ -232,43 +447,102 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
     result.summary = orvidan::trace(source.xs, source.ys, options, sink);
   }
   progress.finish();
-  switch (result.summary.status) {
-    case orvidan::Status::ok:
-      break;
-    case orvidan::Status::tooManyPoints:
-      reportError("prilis mnoho bodu pro trasovani: %lld", static_cast<long long>(points));
-      return false;
-    case orvidan::Status::noMemory:
-      reportError("nedostatek pameti pro trasovani %lld bodu", static_cast<long long>(points));
-      return false;
-    default:
-      // The command line has checked rd and cyd, and the table's columns
-      // have one length.
-      reportError("trasovani odmitlo nastaveni (%s)", orvidan::describe(result.summary.status));
-      return false;
-  }
+  if (!reportStatus(result.summary, points, "")) return false;
   centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
-  // A sweep that ended on its own short of the greatest finite X was stopped
-  // by a point it cannot gather.
-  result.nonFinitePoints = nonFinite.count;
-  const orvidan::SweepEnd end = result.summary.end;
-  if (nonFinite.first >= 0 && !request.wholeField &&
-      (end == orvidan::SweepEnd::passedRightmost || end == orvidan::SweepEnd::ungatherable) &&
-      (centroids.xs.empty() ||
-       static_cast<long double>(centroids.xs.back()) + request.rd <
-           static_cast<long double>(nonFinite.greatestFiniteX))) {
-    result.stoppedAt = nonFinite.first;
-  }
-  checkUnits(source, request, result);
+  noteStop(nonFinite, request, result);
+  if (markUnits(source.info.crsWkt, request, result)) measureSpacing(source.xs, source.ys, result);
   if (keep.attributes) {
-    // A source traced before has its own count and chain: their means are
-    // named mean_count and mean_chain.
-    for (const std::string& name : source.info.attributes) {
-      const bool taken = name == "count" || name == "chain";
-      centroids.info.attributes.push_back(taken ? "mean_" + name : name);
-    }
+    nameAttributes(source.info, centroids);
     addCarried(source, result.summary.labels, centroids);
   }
+  return true;
+}
+
+bool traceSource(TraceSource& source, const TraceRequest& request, const TraceKeeping& keep,
+                 Progress& progress, TracedTable& result) {
+  orvidan::TraceOptions options = optionsFor(request, keep, !source.info().attributes.empty());
+  options.indexFolder = source.folder().c_str();
+  PointTable& centroids = result.centroids;
+  centroids.info.crsWkt = source.info().crsWkt;
+  if (keep.attributes) {
+    centroids.info.attributes = {"count", "chain"};
+    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
+    centroids.values.assign(2, {});
+  }
+  const std::int64_t points = source.size();
+  NonFinitePoints nonFinite;
+  if (!forEachRecord(source, [&](std::int64_t i, double x, double y) {
+        notePoint(i, x, y, nonFinite);
+      })) {
+    return false;
+  }
+  // The centroids wait in a temporary file while the index takes its
+  // memory, in memory where no folder takes the file.
+  orvidan::CentroidFile file;
+  if (file.create(source.folder().c_str()) == orvidan::Status::ok) {
+    SpillSink sink(file, points, progress);
+    result.summary = orvidan::tracePointFile(source.records(), points, options, sink);
+    if (file.status() != orvidan::Status::ok) {
+      progress.finish();
+      reportError("nelze zapsat docasny soubor centroidu (%s)", describeSystemError(errno));
+      return false;
+    }
+  } else {
+    TableSink sink(centroids, keep.attributes, points, progress);
+    result.summary = orvidan::tracePointFile(source.records(), points, options, sink);
+  }
+  progress.finish();
+  if (!reportStatus(result.summary, points, source.shown().c_str())) return false;
+  if (file.size() > 0 && !readCentroids(file, keep.attributes, centroids)) return false;
+  centroids.info.count = static_cast<std::int64_t>(centroids.xs.size());
+  noteStop(nonFinite, request, result);
+  if (markUnits(source.info().crsWkt, request, result)) {
+    // A small field's own spacing; a larger one's from its centroids.
+    std::vector<double> xs;
+    std::vector<double> ys;
+    if (points <= kKeptCoordinates && !forEachRecord(source, [&](std::int64_t, double x, double y) {
+          xs.push_back(x);
+          ys.push_back(y);
+        })) {
+      return false;
+    }
+    measureSpacing(xs, ys, result);
+  }
+  if (keep.attributes) {
+    nameAttributes(source.info(), centroids);
+    return addCarried(source, result.summary.labels, centroids);
+  }
+  return true;
+}
+
+bool untracedPoints(const TraceSource& source, const std::vector<std::int64_t>& labels,
+                    PointTable& untraced) {
+  SourceInfo info = source.info();
+  info.count = -1;
+  untraced.begin(info);
+  const std::size_t attributes = info.attributes.size();
+  HeapArray<unsigned char> records;
+  HeapArray<double> values;
+  std::vector<double> point(attributes);
+  if (!records.allocate(kReadBlock * kRecordBytes) ||
+      !values.allocate(kReadBlock * static_cast<std::int64_t>(attributes))) {
+    throw std::bad_alloc();
+  }
+  for (std::int64_t first = 0; first < source.size(); first += kReadBlock) {
+    const std::int64_t count = std::min(kReadBlock, source.size() - first);
+    if (!source.readRecords(first, count, records.data())) return false;
+    for (std::size_t a = 0; a < attributes; ++a) {
+      if (!source.readAttribute(a, first, count, values.data() + a * kReadBlock)) return false;
+    }
+    for (std::int64_t k = 0; k < count; ++k) {
+      if (labels[static_cast<std::size_t>(first + k)] >= 0) continue;
+      for (std::size_t a = 0; a < attributes; ++a) point[a] = values[a * kReadBlock + k];
+      const unsigned char* record = records.data() + k * kRecordBytes;
+      untraced.point(decodeCoordinate(record + kXOffset), decodeCoordinate(record + kYOffset),
+                     point);
+    }
+  }
+  untraced.info.count = static_cast<std::int64_t>(untraced.xs.size());
   return true;
 }
 

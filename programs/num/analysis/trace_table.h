@@ -1,7 +1,8 @@
 // Tracing a table of points with the library, the way orvidan traces a point
 // file, and carrying what the program cannot: for each centroid the number of
 // points it absorbed, its chain and every attribute of those points, and the
-// points left untraced with their attributes.
+// points left untraced with their attributes. A source in files
+// (trace_source.h) is traced the same way, straight from its records.
 //
 // The centroids' X and Y are the library's, bit for bit the records orvidan
 // writes for the same points and request. An attribute is carried by its
@@ -26,6 +27,7 @@
 #include "point_stream.h"
 #include "progress.h"
 #include "trace_request.h"
+#include "trace_source.h"
 
 namespace orvidan::num {
 
@@ -84,8 +86,23 @@ struct TraceKeeping {
 bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeeping& keep,
                 Progress& progress, TracedTable& result);
 
+// Traces `source` as traceTable traces a table (consumeCoordinates aside),
+// the index built straight from its records with tracePointFile, on disk
+// when it does not fit in memory, and the centroids kept in a temporary file
+// meanwhile: the trace holds the index's 26.6 bytes a point, and 8 more for
+// the labels when the source has attributes or the untraced points are
+// asked. What the centroids carry comes from the attributes' files
+// afterwards. Returns false after reporting, a source that changed under the
+// trace included.
+bool traceSource(TraceSource& source, const TraceRequest& request, const TraceKeeping& keep,
+                 Progress& progress, TracedTable& result);
+
 // The points of `source` whose label is -1, in file order, with all their
 // attributes and the source's coordinate system.
 PointTable untracedPoints(const PointTable& source, const std::vector<std::int64_t>& labels);
+
+// The same of a source in files, into `untraced`; false after reporting.
+bool untracedPoints(const TraceSource& source, const std::vector<std::int64_t>& labels,
+                    PointTable& untraced);
 
 }  // namespace orvidan::num

@@ -10,8 +10,10 @@
 #include "same_file.h"
 #include "table_target.h"
 #include "trace_batch.h"
+#include "trace_input.h"
 #include "trace_report.h"
 #include "trace_table.h"
+#include "unnamed_file.h"
 
 namespace orvidan::num {
 namespace {
@@ -39,8 +41,10 @@ int runTrace(const CommandLine& line) {
   if (untracedPath != nullptr) addTargetFiles(targetFormat(untracedPath), untracedPath, files);
   if (!files.check()) return 1;
   Progress& progress = commandProgress();
-  PointTable source;
-  if (!readSourceTable(sourcePath, line.readOptions(), source)) return 1;
+  // The source's temporary files, and the index when it must go on disk,
+  // go beside the target when no temporary folder takes them.
+  TraceSource source(shownName(sourcePath, "standardni vstup"), folderOf(targetPath));
+  if (!openTraceInput(*sourceKind, sourcePath, line.readOptions(), source)) return 1;
   // Both results are opened before the trace, so that a target that cannot
   // be created costs no tracing, and put in place only once both are
   // written and prepared.
@@ -52,11 +56,12 @@ int runTrace(const CommandLine& line) {
   TraceKeeping keep;
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
-  keep.consumeCoordinates = untracedPath == nullptr;
   keep.restarts = targetFormat(targetPath).id == FormatId::gis;
-  if (!traceTable(source, settings, keep, progress, traced)) return 1;
+  if (!traceSource(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
-  if (untracedPath != nullptr) untraced = untracedPoints(source, traced.summary.labels);
+  if (untracedPath != nullptr && !untracedPoints(source, traced.summary.labels, untraced)) {
+    return 1;
+  }
   // A LAS result's scale fits its system's unit and its spacing.
   if (!chooseScale(targetPath, traced.centroids, target) ||
       (untracedPath != nullptr && !chooseScale(untracedPath, untraced, untracedTarget))) {
