@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "format.h"
+#include "format_table.h"
 #include "gis_format.h"
+#include "las_scale.h"
 #include "messages.h"
 #include "module_parts.h"
 #include "nearest_neighbour.h"
@@ -302,6 +304,13 @@ void writePoints(const Points& points, const py::object& path, const py::object&
   inCompanion("orvidan.write", [&] {
     num::Progress quiet(false);
     num::TableTarget target;
+    // A LAS file gets the scale that export and trace choose for its system
+    // and spacing.
+    if (num::targetFormat(name.c_str()).id == num::FormatId::las) {
+      double scale = 0;
+      if (!num::chooseLasScale(points.table, scale)) throw std::bad_alloc();
+      target.setLasScale(scale);
+    }
     return target.open(name.c_str()) &&
            target.write(points.table, quiet, "zapis", chains ? &starts : nullptr) &&
            num::commitTargets({&target});

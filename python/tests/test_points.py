@@ -136,6 +136,16 @@ def test_whole_field_is_the_companions(survey, tmp_path):
     assert np.array_equal(traced.result.centroids, result.centroids)
 
 
+def test_a_las_of_degrees_keeps_their_decimals(tmp_path):
+    # The scale of a LAS of lon/lat is 1e-7 degrees, not 0.001 (70 to 110 m).
+    i = np.arange(500)
+    points = orvidan.Points(12.0 + i * 0.00031, 50.0 + (i % 13) * 0.00007, crs="EPSG:4326")
+    orvidan.write(points, tmp_path / "ll.las")
+    back = orvidan.read(tmp_path / "ll.las")
+    assert np.max(np.abs(back.x - points.x)) <= 5.1e-8
+    assert np.max(np.abs(back.y - points.y)) <= 5.1e-8
+
+
 def test_points_made_in_python(tmp_path):
     points = orvidan.Points([0, 0.5, 3], np.array([0, 1, 0], dtype=np.float32), z=[1, 2, 3],
                             attributes={"quality": [1, 1, 2]}, crs="EPSG:32633")

@@ -163,6 +163,9 @@ TEST_F(TraceProgram, UnitsThatDoNotFitTheFieldAreSaidAndLasKeepsDegrees) {
   ASSERT_EQ(las.status, 0) << las.err;
   // Centroids of six-decimal degrees lie on the grid of 1e-7: none rounded.
   EXPECT_EQ(las.err.find("zaokrouhl"), std::string::npos) << las.err;
+  // A batch's LAS result gets the same scale.
+  ASSERT_EQ(run({"trace", "ll.num", "--to", "batch", "--as", "las", "--rd", "0.01"}).status, 0);
+  EXPECT_EQ(readFile(scratch.file("batch/ll.las")), readFile(scratch.file("t.las")));
   ASSERT_EQ(run({"trace", "t.las", "back.txt", "--rd", "0"}).status, 0);
   auto pointsOf = [](const std::string& table) {
     std::vector<std::pair<double, double>> points;

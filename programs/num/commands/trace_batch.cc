@@ -16,6 +16,7 @@
 #include "messages.h"
 #include "progress.h"
 #include "table_target.h"
+#include "target_scale.h"
 #include "trace_table.h"
 #include "worker_processes.h"
 
@@ -117,6 +118,7 @@ bool traceInto(const char* source, const char* target, const CommandLine& line,
   Progress quiet(false);
   TracedTable traced;
   if (!traceTable(table, request, keep, quiet, traced) ||
+      !chooseTargetScale(target, traced.centroids, result) ||
       !result.write(traced.centroids, quiet, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr) ||
       !commitTargets({&result})) {

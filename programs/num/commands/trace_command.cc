@@ -4,11 +4,11 @@
 // --to FOLDER the batch of trace_batch.h.
 #include "command_table.h"
 #include "format_table.h"
-#include "las_scale.h"
 #include "messages.h"
 #include "progress.h"
 #include "same_file.h"
 #include "table_target.h"
+#include "target_scale.h"
 #include "trace_batch.h"
 #include "trace_input.h"
 #include "trace_report.h"
@@ -17,15 +17,6 @@
 
 namespace orvidan::num {
 namespace {
-
-// Sets the scale of a LAS target `path` for `table`; false when memory fails.
-bool chooseScale(const char* path, const PointTable& table, TableTarget& target) {
-  if (targetFormat(path).id != FormatId::las) return true;
-  double scale = 0;
-  if (!chooseLasScale(table, scale)) return false;
-  target.setLasScale(scale);
-  return true;
-}
 
 int runTrace(const CommandLine& line) {
   if (line.batchFolder != nullptr) return runTraceBatch(line);
@@ -63,9 +54,8 @@ int runTrace(const CommandLine& line) {
     return 1;
   }
   // A LAS result's scale fits its system's unit and its spacing.
-  if (!chooseScale(targetPath, traced.centroids, target) ||
-      (untracedPath != nullptr && !chooseScale(untracedPath, untraced, untracedTarget))) {
-    reportError("nedostatek pameti pro volbu meritka LAS");
+  if (!chooseTargetScale(targetPath, traced.centroids, target) ||
+      (untracedPath != nullptr && !chooseTargetScale(untracedPath, untraced, untracedTarget))) {
     return 1;
   }
   if (!target.write(traced.centroids, progress, "zapis centroidu",
