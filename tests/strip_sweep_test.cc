@@ -340,6 +340,38 @@ TEST(ParallelStrips, AnObserversExceptionReachesTheCallerWithEveryThreadStopped)
   }
 }
 
+// A column whose Y range is too small for a scale of its rows (subnormal
+// here: 1 / range overflows) keeps a banded gather inside its band: the
+// gather from the lowest point, whose ellipse holds the top one, refuses.
+// Taken, it absorbed the top strip's first point under that strip's worker,
+// and the replay waited for that strip's chain for ever.
+TEST(ParallelStrips, AColumnWithoutARowScaleKeepsGathersInTheirBand) {
+  const Field field{"subnormal column",
+                    {{0, 3.47328271065196e-310},
+                     {3.47328271065196e-310, 0},
+                     {2.070238e-317, 2.070238e-317},
+                     {2.0722615e-317, 5.304989477e-315}},
+                    1.0,
+                    1.0};
+  IndexedTracer tracer;
+  build(tracer, field, nullptr);
+  std::vector<std::uint64_t> room(16);
+  GatherScratch scratch{room.data(), 0};
+  const GatherBand band{-std::numeric_limits<double>::infinity(), 1e-310, 16};
+  double x = 0;
+  double y = 0;
+  EXPECT_EQ(tracer.gatherIn(scratch, &band, 3.47328271065196e-310, 0, x, y), -1);
+  Sweep want;
+  sequentialSweep(field, want);
+  for (int run = 0; run < 20; ++run) {
+    StripOptions options;
+    options.strips = 5;
+    Sweep got;
+    ASSERT_TRUE(stripSweep(field, 3, options, got));
+    expectSame(want, got, "run " + std::to_string(run));
+  }
+}
+
 TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   struct Case {
     std::string what;

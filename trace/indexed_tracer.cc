@@ -108,7 +108,8 @@ void IndexedTracer::rowRange(std::int64_t c, std::int64_t lowRow, std::int64_t h
 // within the band, with a row to spare each way for the rounding of rowOf()
 // and of the row's height: a place in row r >= 1 lies above the start of row
 // r - 1, one in row r below the end of row r + 1. The places of a column
-// whose Y are all equal have scale 0 and that one Y. The height, the
+// of scale 0 lie from its lowest Y up to that Y plus its height: 0 when
+// every Y is that one, infinite when the range has no scale. The height, the
 // rounded reciprocal of the scale, is within a few units in the last place
 // of the real one, far inside that row. The bounds come from the rows that
 // rowRange() also takes, times the height, so that a banded gather neither
@@ -121,6 +122,8 @@ bool IndexedTracer::rowsWithin(std::int64_t c, std::int64_t lowRow, std::int64_t
   if (columnRowScale_[c] > 0.0) {
     if (lowRow > 0) low += static_cast<double>(lowRow - 1) * height;
     high += static_cast<double>(highRow + 2) * height;
+  } else {
+    high += height;
   }
   return low >= band.low && high <= band.high;
 }

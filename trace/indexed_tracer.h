@@ -259,7 +259,9 @@ class IndexedTracer {
   HeapArray<std::uint32_t> columnRowBase_;
   HeapArray<double> columnRowLow_;
   HeapArray<double> columnRowScale_;
-  HeapArray<double> columnRowHeight_;  // 1 / scale where the scale is above 0
+  // 1 / scale where the scale is above 0; else 0 for one Y, infinite for a
+  // range without a scale (rowsWithin).
+  HeapArray<double> columnRowHeight_;
   IndexArray<std::uint32_t> rowStart_;
   HeapArray<std::uint64_t> gathered_;  // the room of scratch_
   GatherScratch scratch_;              // the tracer's own gathers

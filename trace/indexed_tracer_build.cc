@@ -431,8 +431,13 @@ bool IndexedTracer::cutRows(double rd, double cyd) {
       fieldHigh = std::max(fieldHigh, high);
       columnRowBase_[c] = static_cast<std::uint32_t>(count);
       columnRowLow_[c] = low;
-      columnRowScale_[c] = high > low ? static_cast<double>(count) / (high - low) : 0.0;
-      columnRowHeight_[c] = columnRowScale_[c] > 0.0 ? 1.0 / columnRowScale_[c] : 0.0;
+      // A range too small for its scale (1 / range overflows) or too large
+      // (the range overflows) gets scale 0, one row of places, and an
+      // infinite height: its rows are known to lie above its lowest Y only.
+      const double scale = high > low ? static_cast<double>(count) / (high - low) : 0.0;
+      const bool sized = scale > 0.0 && scale < kInfinity;
+      columnRowScale_[c] = sized ? scale : 0.0;
+      columnRowHeight_[c] = sized ? 1.0 / scale : high > low ? kInfinity : 0.0;
     }
     lows[t] = fieldLow;
     highs[t] = fieldHigh;
