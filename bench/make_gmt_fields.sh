@@ -12,6 +12,11 @@ if ! command -v gmt >/dev/null 2>&1; then
   exit 0
 fi
 mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+# gmt leaves a gmt.history in the folder it runs in: a folder of its own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
 world=-R-180/180/-90/90
 # Segment headers (lines from '>') go; the rest become records of two
 # doubles in the machine's order, little-endian on the machines the bench
