@@ -413,8 +413,9 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   }
   // Chosen alone, the strips take a field tall enough for two a worker whose
   // chains take a few points each on four threads, not on three, and decline
-  // one too low, one whose chains take a point or two, or one no wider than
-  // rd (it ends with its first chain).
+  // one too low, one whose chains take a point or two, one whose long chains
+  // gather a point or two at a time (lines of points 0.55 rd apart), or one
+  // no wider than rd (it ends with its first chain).
   Field tall = uniform(13, 80000, 0.2);
   tall.rd = 0.002;
   Sweep taken;
@@ -425,9 +426,13 @@ TEST(ParallelStrips, DeclinesWhatItCannotSweepExactly) {
   low.rd = 0.01;
   Field sparse = tall;
   sparse.rd = 0.0002;
+  Field beads{"beads", {}, 1.0, 1.0};
+  for (int line = 0; line < 200; ++line) {
+    for (int i = 0; i < 400; ++i) beads.points.emplace_back(0.55 * i + 0.01 * line, 3.0 * line);
+  }
   Field narrow = tall;
   for (Point& point : narrow.points) point.first *= narrow.rd;
-  for (const Field* declined : {&low, &sparse, &narrow}) {
+  for (const Field* declined : {&low, &sparse, &beads, &narrow}) {
     Sweep got;
     EXPECT_FALSE(stripSweep(*declined, 4, StripOptions{}, got)) << declined->rd;
   }

@@ -27,8 +27,10 @@ constexpr std::int64_t kStripsPerWorker = 8;
 constexpr std::int64_t kSampledGathers = std::int64_t{1} << 14;
 constexpr std::int64_t kSampledPoints = std::int64_t{1} << 16;
 // Chains that absorb fewer points than this on average do not pay for the
-// replay.
+// replay, nor do gathers of fewer than this many points: the replay's work
+// for such a gather is as large as the gather's own.
 constexpr std::int64_t kLeastPointsPerChain = 6;
+constexpr std::int64_t kLeastPointsPerGather = 2;
 // The strips are cut by the count of every this many places.
 constexpr std::int64_t kCountedEvery = 32;
 // The places one gather of a strip may look at (the room of its scratch).
@@ -76,7 +78,8 @@ bool StripRun::plan(WorkerTeam& team) {
     // a sample of the field's chains tells both.
     ChainSample sample;
     if (!sampleChains(tracer_, kSampledGathers, kSampledPoints, sample) || sample.chains == 0 ||
-        sample.points < kLeastPointsPerChain * sample.chains) {
+        sample.points < kLeastPointsPerChain * sample.chains ||
+        sample.points < kLeastPointsPerGather * sample.gathers) {
       return false;
     }
     aloneSecondsPerGather_ =
