@@ -17,7 +17,9 @@
 #include "progress.h"
 #include "table_target.h"
 #include "target_scale.h"
+#include "trace_input.h"
 #include "trace_table.h"
+#include "unnamed_file.h"
 #include "worker_processes.h"
 
 namespace orvidan::num {
@@ -107,17 +109,18 @@ bool targetsDistinct(const std::vector<const char*>& sources,
 // Traces `source` into `target` as trace SOURCE TARGET does, in a worker.
 bool traceInto(const char* source, const char* target, const CommandLine& line,
                const TraceRequest& request, TaskOutcome& outcome) {
-  PointTable table;
-  if (!readSourceTable(source, line.readOptions(), table)) return false;
+  const Format* format = sourceFormat(source, line.readOptions());
+  if (format == nullptr) return false;
+  TraceSource points(shownName(source, "standardni vstup"), folderOf(target));
+  if (!openTraceInput(*format, source, line.readOptions(), points)) return false;
   TableTarget result;
   if (!result.open(target)) return false;
   TraceKeeping keep;
   keep.attributes = true;
-  keep.consumeCoordinates = true;
   keep.restarts = targetFormat(target).id == FormatId::gis;
   Progress quiet(false);
   TracedTable traced;
-  if (!traceTable(table, request, keep, quiet, traced) ||
+  if (!traceSource(points, request, keep, quiet, traced) ||
       !chooseTargetScale(target, traced.centroids, result) ||
       !result.write(traced.centroids, quiet, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr) ||
