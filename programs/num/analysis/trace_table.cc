@@ -117,8 +117,38 @@ void addModes(const std::vector<double>& column, const RecordPoints& grouped,
   }
 }
 
+// The text of `column` that most points of each record share, ties to the
+// smallest in the order of their bytes; none where none has a text.
+void addTextModes(const TextColumn& column, const RecordPoints& grouped, TextColumn& modes) {
+  const std::size_t records = grouped.first.size() - 1;
+  modes.reserve(records);
+  std::vector<std::uint32_t> codes;
+  for (std::size_t r = 0; r < records; ++r) {
+    codes.clear();
+    for (std::int64_t k = grouped.first[r]; k < grouped.first[r + 1]; ++k) {
+      const std::uint32_t code =
+          column.code(static_cast<std::size_t>(grouped.points[static_cast<std::size_t>(k)]));
+      if (code != TextColumn::kNoText) codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::uint32_t mode = TextColumn::kNoText;
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < codes.size();) {
+      std::size_t end = start + 1;
+      while (end < codes.size() && codes[end] == codes[start]) ++end;
+      if (end - start > longest ||
+          (end - start == longest && column.word(codes[start]) < column.word(mode))) {
+        longest = end - start;
+        mode = codes[start];
+      }
+      start = end;
+    }
+    modes.push(mode == TextColumn::kNoText ? std::string_view() : column.word(mode));
+  }
+}
+
 // What each record carries of each attribute of `source`: the mean of a
-// measure, the most shared value of a code.
+// measure, the most shared value of a code or a text.
 void addCarried(const PointTable& source, const std::vector<std::int64_t>& labels,
                 PointTable& centroids) {
   const std::size_t records = centroids.xs.size();
@@ -127,19 +157,27 @@ void addCarried(const PointTable& source, const std::vector<std::int64_t>& label
   for (std::size_t a = 0; a < source.values.size(); ++a) {
     const std::vector<double>& column = source.values[a];
     const AttributeKind kind = kindOf(source.info, a);
+    const bool text = kind == AttributeKind::text;
     const bool code =
-        kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
-    std::vector<double>& carried = centroids.values.emplace_back();
-    centroids.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
-    if (!code) {
-      addMeans(column, labels, records, carried);
+        kind == AttributeKind::code || (kind == AttributeKind::untyped && allWhole(column));
+    const std::size_t carried = centroids.values.size();
+    centroids.addAttribute(source.info.attributes[a],
+                           text   ? AttributeKind::text
+                           : code ? AttributeKind::code
+                                  : AttributeKind::measure);
+    if (!text && !code) {
+      addMeans(column, labels, records, centroids.values[carried]);
       continue;
     }
     if (!groupedYet) {
       grouped = pointsByRecord(labels, records);
       groupedYet = true;
     }
-    addModes(column, grouped, carried);
+    if (text) {
+      addTextModes(source.texts[a], grouped, centroids.texts[carried]);
+    } else {
+      addModes(column, grouped, centroids.values[carried]);
+    }
   }
 }
 
@@ -208,9 +246,8 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   PointTable& centroids = result.centroids;
   centroids.info.crsWkt = source.info.crsWkt;
   if (keep.attributes) {
-    centroids.info.attributes = {"count", "chain"};
-    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
-    centroids.values.assign(2, {});
+    centroids.addAttribute("count", AttributeKind::code);
+    centroids.addAttribute("chain", AttributeKind::code);
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
   const NonFinitePoints nonFinite = findNonFinite(source.xs, source.ys);
@@ -261,13 +298,13 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   }
   checkUnits(source, request, result);
   if (keep.attributes) {
-    // A source traced before has its own count and chain: their means are
-    // named mean_count and mean_chain.
-    for (const std::string& name : source.info.attributes) {
-      const bool taken = name == "count" || name == "chain";
-      centroids.info.attributes.push_back(taken ? "mean_" + name : name);
-    }
     addCarried(source, result.summary.labels, centroids);
+    // A source traced before has its own count and chain: what the
+    // centroids carry of them is named mean_count and mean_chain.
+    for (std::size_t a = 2; a < centroids.info.attributes.size(); ++a) {
+      std::string& name = centroids.info.attributes[a];
+      if (name == "count" || name == "chain") name.insert(0, "mean_");
+    }
   }
   return true;
 }
@@ -277,11 +314,17 @@ PointTable untracedPoints(const PointTable& source, const std::vector<std::int64
   SourceInfo info = source.info;
   info.count = -1;
   untraced.begin(info);
-  std::vector<double> values(source.values.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (labels[i] >= 0) continue;
-    for (std::size_t a = 0; a < values.size(); ++a) values[a] = source.values[a][i];
-    untraced.point(source.xs[i], source.ys[i], values);
+    untraced.xs.push_back(source.xs[i]);
+    untraced.ys.push_back(source.ys[i]);
+    for (std::size_t a = 0; a < source.values.size(); ++a) {
+      if (source.isText(a)) {
+        untraced.texts[a].push(source.texts[a].text(i));
+      } else {
+        untraced.values[a].push_back(source.values[a][i]);
+      }
+    }
   }
   untraced.info.count = static_cast<std::int64_t>(untraced.xs.size());
   return untraced;

@@ -75,6 +75,7 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
     return false;
   }
   if (!finishOutput(target, true, output)) return false;
+  noteTextsLeftOut(table, shownName(target, "standardni vystup"), "LAS");
   char scale[kNumberTextCapacity + 1] = {};
   char most[kNumberTextCapacity + 1] = {};
   formatNumber(options.scale, scale);

@@ -96,8 +96,8 @@ extern const CommandSpec kTraceCommand{
     .mostFiles = 2,
     .options = kOptions,
     .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
-            "                         a atributy (velicina prumerem, kod nejcastejsi\n"
-            "                         hodnotou) do .num, textu, LAS nebo GIS\n"
+            "                         a atributy (velicina prumerem, kod i text\n"
+            "                         nejcastejsi hodnotou) do .num, textu, LAS nebo GIS\n"
             "  trace ZDROJ... --to SLOZKA --rd R\n"
             "                         davka: kazdy zdroj do SLOZKA pod svym jmenem, nekolik\n"
             "                         naraz; na konci tabulka souhrnu\n",
