@@ -430,7 +430,7 @@ num::PointList pointListOf(const py::object& x, const py::object& y, const char*
 }
 
 py::object neighbourDistances(const py::object& x, const py::object& y) {
-  const num::PointList points = pointListOf(x, y, "orvidan.neighbour_distances");
+  num::PointList points = pointListOf(x, y, "orvidan.neighbour_distances");
   num::NeighbourDistances distances;
   bool measured = false;
   {
