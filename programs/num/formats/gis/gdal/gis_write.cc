@@ -66,12 +66,20 @@ std::string layerNameOf(const char* path) {
   return name;
 }
 
+// Whether attribute `a` of `table` is a text. The library shares the
+// table's layout, not its code: it calls no member function of PointTable,
+// whose type information (which a sanitizer's checks of such calls need)
+// is the program's.
+bool isText(const PointTable& table, std::size_t a) {
+  return kindOf(table.info, a) == AttributeKind::text;
+}
+
 // The type of the field of attribute `a`: a text is String; a code (the
 // centroids' "count" and "chain", a LAS classification, an Integer field
 // read) is Integer (Integer64 beyond 32 bits) when every value is a whole
 // number or missing; every other attribute is Real.
 OGRFieldType fieldTypeOf(const PointTable& table, std::size_t a) {
-  if (table.isText(a)) return OFTString;
+  if (isText(table, a)) return OFTString;
   const std::string& name = table.info.attributes[a];
   if (name != "count" && name != "chain" && kindOf(table.info, a) != AttributeKind::code) {
     return OFTReal;
@@ -118,7 +126,7 @@ class LayerWriter {
     }
     const auto& names = table_.info.attributes;
     for (std::size_t a = 0; a < names.size(); ++a) {
-      if (names[a] == "z" && !table_.isText(a)) {
+      if (names[a] == "z" && !isText(table_, a)) {
         z_ = static_cast<int>(a);
       } else {
         fields_.push_back(a);
@@ -140,7 +148,7 @@ class LayerWriter {
     // its .cpg saying so; one without texts gets no .cpg.
     const bool shapefile = std::strcmp(format.driver, "ESRI Shapefile") == 0;
     bool texts = false;
-    for (std::size_t a = 0; a < names.size(); ++a) texts = texts || table_.isText(a);
+    for (std::size_t a = 0; a < names.size(); ++a) texts = texts || isText(table_, a);
     if (shapefile && texts) options.SetNameValue("ENCODING", "UTF-8");
     OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(), hasCrs_ ? &crs : nullptr,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
@@ -176,7 +184,7 @@ class LayerWriter {
       for (std::size_t f = 0; f < fields_.size(); ++f) {
         const std::size_t a = fields_[f];
         columns.push_back(GpkgColumn{table_.values[a].data(), integral_[f],
-                                     table_.isText(a) ? &table_.texts[a] : nullptr});
+                                     isText(table_, a) ? &table_.texts[a] : nullptr});
       }
       const double* zs = z_ >= 0 ? table_.values[static_cast<std::size_t>(z_)].data() : nullptr;
       if (!insertGpkgPoints(dataset, *layer, table_.xs.data(), table_.ys.data(), zs, columns,
@@ -218,7 +226,7 @@ class LayerWriter {
       }
       for (std::size_t f = 0; f < fields_.size(); ++f) {
         const std::size_t a = fields_[f];
-        if (table_.isText(a)) {
+        if (isText(table_, a)) {
           const std::string_view text = table_.texts[a].text(i);
           if (text.empty()) {
             feature.SetFieldNull(static_cast<int>(f));
