@@ -58,6 +58,14 @@ class HeapArray {
     return std::exchange(data_, nullptr);
   }
 
+  // Takes over `data`, a block that std::free releases (as release() gives
+  // them), aligned for T and holding at least `count` elements.
+  void adopt(T* data, std::int64_t count) {
+    reset();
+    data_ = data;
+    size_ = count;
+  }
+
   void reset() {
     std::free(data_);
     data_ = nullptr;

@@ -29,7 +29,7 @@ constexpr char kUtm33[] =
 class Counter final : public orvidan::num::PointConsumer {
  public:
   bool begin(const orvidan::num::SourceInfo&) override { return true; }
-  bool point(double, double, std::span<const double>) override {
+  bool point(double, double, std::span<const double>, std::span<const std::string_view>) override {
     ++count;
     return true;
   }

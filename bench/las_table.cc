@@ -45,7 +45,8 @@ PointTable surveyTable(long long count) {
 class Counter final : public orvidan::num::PointConsumer {
  public:
   bool begin(const orvidan::num::SourceInfo&) override { return true; }
-  bool point(double x, double y, std::span<const double> attributes) override {
+  bool point(double x, double y, std::span<const double> attributes,
+             std::span<const std::string_view>) override {
     sum += x + y + attributes[0];
     ++count;
     return true;

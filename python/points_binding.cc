@@ -3,9 +3,12 @@
 // readers, writers, trace of a table and radii, for Python.
 //
 // A Points owns one table of the companion (point_stream.h): X, Y and each
-// attribute a float64 column, the heights under "z" first, and the
-// coordinate system as WKT. Its arrays are views of the table's columns that
-// keep the Points alive; the table itself never changes size.
+// number attribute a float64 column, the heights under "z" first, each text
+// attribute a column of texts, and the coordinate system as WKT. Its float64
+// arrays are views of the table's columns that keep the Points alive; the
+// table itself never changes size. A text attribute comes out as a new
+// object array of str (None for no text), its bytes read as UTF-8 with
+// surrogate escapes, so that bytes that are no UTF-8 go back as they came.
 //
 // The companion reports on standard error and is single-threaded: each call
 // here runs its part with the GIL released, under one lock for the process,
@@ -162,6 +165,66 @@ bool allWhole(const std::vector<double>& column) {
   return true;
 }
 
+// True when the array-like `column` holds texts: numpy makes it an array of
+// str, or of objects (str and None).
+bool textColumn(const py::handle& column) {
+  const py::array array = py::module_::import("numpy").attr("asarray")(column);
+  const char kind = array.dtype().kind();
+  return kind == 'U' || kind == 'O';
+}
+
+// The texts of the array-like `column` of str and None, as UTF-8 with
+// surrogate escapes; errors begin with `who`.
+num::TextColumn textsOf(const py::handle& column, const char* who, const std::string& what,
+                        py::ssize_t count) {
+  const py::array array = py::module_::import("numpy").attr("asarray")(column, "object");
+  if (array.ndim() != 1 || array.shape(0) != count) {
+    throw py::value_error(std::string(who) + ": " + what + " must be one-dimensional with " +
+                          std::to_string(count) + " elements");
+  }
+  num::TextColumn texts;
+  texts.reserve(static_cast<std::size_t>(count));
+  for (const py::handle value : array) {
+    if (value.is_none()) {
+      texts.pushCode(num::TextColumn::kNoText);
+      continue;
+    }
+    if (!PyUnicode_Check(value.ptr())) {
+      throw py::type_error(std::string(who) + ": " + what + " must hold str or None, not " +
+                           py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+    }
+    const py::object bytes = py::reinterpret_steal<py::object>(
+        PyUnicode_AsEncodedString(value.ptr(), "utf-8", "surrogateescape"));
+    if (!bytes) throw py::error_already_set();
+    texts.push(std::string_view(PyBytes_AS_STRING(bytes.ptr()),
+                                static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))));
+  }
+  return texts;
+}
+
+// The texts of `column` as an object array of str and None, each distinct
+// text one str.
+py::array textArrayOf(const num::TextColumn& column) {
+  // numpy fills a new object array with None.
+  py::array array = py::module_::import("numpy").attr("empty")(column.size(), "object");
+  auto** out = static_cast<PyObject**>(array.mutable_data());
+  std::vector<py::object> words(column.words());
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    const std::uint32_t code = column.code(i);
+    if (code == num::TextColumn::kNoText) continue;
+    if (!words[code]) {
+      const std::string_view text = column.word(code);
+      words[code] = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+          text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape"));
+      if (!words[code]) throw py::error_already_set();
+    }
+    PyObject* previous = out[i];
+    out[i] = words[code].inc_ref().ptr();
+    Py_XDECREF(previous);
+  }
+  return array;
+}
+
 // True when the array-like `column` holds integers or booleans, as numpy
 // tells its type.
 bool integralColumn(const py::handle& column) {
@@ -181,10 +244,9 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
   table.xs = copyOf(xs);
   table.ys = copyOf(columnOf(y, kWho, "y", count));
   if (!z.is_none()) {
-    table.info.attributes.emplace_back("z");
-    table.values.push_back(copyOf(columnOf(z, kWho, "z", count)));
+    table.addAttribute("z", num::AttributeKind::measure);
+    table.values.back() = copyOf(columnOf(z, kWho, "z", count));
   }
-  if (!z.is_none()) table.info.kinds.push_back(num::AttributeKind::measure);
   std::vector<std::string> codeNames;
   if (!codes.is_none()) {
     for (const py::handle name : codes) codeNames.push_back(py::str(name).cast<std::string>());
@@ -198,12 +260,17 @@ Points makePoints(const py::object& x, const py::object& y, const py::object& z,
             "are given as z), got " +
             py::repr(key).cast<std::string>());
       }
+      const std::string what = "attribute '" + name + "'";
+      if (textColumn(column)) {
+        table.addAttribute(name, num::AttributeKind::text);
+        table.texts.back() = textsOf(column, kWho, what, count);
+        continue;
+      }
       const bool code = codes.is_none()
                             ? integralColumn(column)
                             : std::find(codeNames.begin(), codeNames.end(), name) != codeNames.end();
-      table.info.attributes.push_back(name);
-      table.info.kinds.push_back(code ? num::AttributeKind::code : num::AttributeKind::measure);
-      table.values.push_back(copyOf(columnOf(column, kWho, "attribute '" + name + "'", count)));
+      table.addAttribute(name, code ? num::AttributeKind::code : num::AttributeKind::measure);
+      table.values.back() = copyOf(columnOf(column, kWho, what, count));
     }
   }
   for (const std::string& name : codeNames) {
@@ -226,10 +293,10 @@ py::array viewOf(std::vector<double>& column, const py::object& owner) {
                              column.data(), owner);
 }
 
-// The attribute column `name` of the table, or null.
+// The number attribute column `name` of the table, or null.
 std::vector<double>* attributeColumn(num::PointTable& table, const std::string& name) {
   for (std::size_t a = 0; a < table.info.attributes.size(); ++a) {
-    if (table.info.attributes[a] == name) return &table.values[a];
+    if (table.info.attributes[a] == name && !table.isText(a)) return &table.values[a];
   }
   return nullptr;
 }
@@ -239,7 +306,9 @@ py::dict attributesOf(const py::object& self) {
   py::dict attributes;
   for (std::size_t a = 0; a < table.info.attributes.size(); ++a) {
     const std::string& name = table.info.attributes[a];
-    if (name != "z") attributes[py::str(name)] = viewOf(table.values[a], self);
+    if (name == "z") continue;
+    attributes[py::str(name)] =
+        table.isText(a) ? textArrayOf(table.texts[a]) : viewOf(table.values[a], self);
   }
   return attributes;
 }
@@ -252,7 +321,7 @@ py::tuple codesOf(const Points& points) {
   for (std::size_t a = 0; a < table.info.attributes.size(); ++a) {
     const num::AttributeKind kind = num::kindOf(table.info, a);
     if (kind == num::AttributeKind::code ||
-        (kind == num::AttributeKind::wholeIsCode && allWhole(table.values[a]))) {
+        (kind == num::AttributeKind::untyped && allWhole(table.values[a]))) {
       names.append(py::str(table.info.attributes[a]));
     }
   }
@@ -370,7 +439,7 @@ num::PointList pointListOf(const py::object& x, const py::object& y, const char*
 }
 
 py::object neighbourDistances(const py::object& x, const py::object& y) {
-  const num::PointList points = pointListOf(x, y, "orvidan.neighbour_distances");
+  num::PointList points = pointListOf(x, y, "orvidan.neighbour_distances");
   num::NeighbourDistances distances;
   bool measured = false;
   {
@@ -442,13 +511,16 @@ void addPointFunctions(py::module_& m) {
            py::arg("attributes") = py::none(), py::arg("crs") = py::none(),
            py::arg("codes") = py::none(),
            "Copies x, y, the heights z and the attributes (a dict of name to 1-D array, all "
-           "of one length) as float64, with the coordinate system crs as WKT or 'EPSG:n'. "
-           "codes names the attributes that are codes or flags (a centroid carries the value "
-           "most of its points share, ties to the smallest), the others being measures (a "
-           "centroid carries their mean); without it the attributes given as integer or "
-           "boolean arrays are the codes.")
+           "of one length) as float64, with the coordinate system crs as WKT or 'EPSG:n'; "
+           "an attribute that numpy makes an array of str or of objects is a text "
+           "attribute, each value a str or None (no text), carried by a centroid as the "
+           "text most of its points share, ties to the smallest in UTF-8 byte order. "
+           "codes names the number attributes that are codes or flags (a centroid carries "
+           "the value most of its points share, ties to the smallest), the others being "
+           "measures (a centroid carries their mean); without it the attributes given as "
+           "integer or boolean arrays are the codes.")
       .def_property_readonly("codes", &codesOf,
-                             "the names of the attributes carried as codes, not means")
+                             "the names of the number attributes carried as codes, not means")
       .def_property_readonly(
           "x", [](const py::object& self) { return viewOf(self.cast<Points&>().table.xs, self); },
           "float64 array: X of every point")
@@ -457,8 +529,10 @@ void addPointFunctions(py::module_& m) {
           "float64 array: Y of every point")
       .def_property_readonly("z", &heightsOf, "float64 array of the heights, or None")
       .def_property_readonly("attributes", &attributesOf,
-                             "dict of every other attribute's name to its float64 array, in "
-                             "the source's order (NaN where a point has no value)")
+                             "dict of every other attribute's name to its float64 array (NaN "
+                             "where a point has no value), or for a text attribute to a new "
+                             "object array of str (None where a point has no text), in the "
+                             "source's order")
       .def_property_readonly("crs", &crsOf, "the coordinate system as WKT, or None")
       .def("__len__", [](const Points& p) { return p.table.xs.size(); })
       .def("__repr__", &describePoints)

@@ -242,3 +242,35 @@ def test_codes_are_carried_as_the_commonest_value():
     assert pickle.loads(pickle.dumps(named)).codes == ("group",)
     with pytest.raises(ValueError, match="not an attribute"):
         orvidan.Points(x, y, codes=["missing"])
+
+
+def test_texts_are_carried_as_the_commonest_word(tmp_path):
+    # Two gathers: oak twice against elm; "Říp" and a byte that is no UTF-8
+    # once each, the smaller in byte order ("R\xc5" < "\xff") taken.
+    (tmp_path / "trees.csv").write_bytes(
+        b"x,y,name,height\n0,0,oak,1\n0.1,0,elm,2\n0.2,0,oak,3\n"
+        b"10,0,\xff,4\n10.1,0,\xc5\x98\xc3\xadp,5\n10.2,0,,6\n")
+    points = orvidan.read(tmp_path / "trees.csv")
+    names = points.attributes["name"]
+    assert names.dtype == object
+    assert names.tolist() == ["oak", "elm", "oak", "\udcff", "Říp", None]
+    assert points.codes == ()
+    traced = orvidan.trace_points(points, 0.5)
+    assert traced.centroids.attributes["name"].tolist() == ["oak", "Říp"]
+    # The companion's trace of the file, byte for byte, and the bytes that
+    # are no UTF-8 written back as they came.
+    orvidan.write(traced.centroids, tmp_path / "ours.csv")
+    num("trace", tmp_path / "trees.csv", tmp_path / "theirs.csv", "--rd", 0.5)
+    assert (tmp_path / "ours.csv").read_bytes() == (tmp_path / "theirs.csv").read_bytes()
+    orvidan.write(points, tmp_path / "again.csv")
+    assert b",\xff\n" in (tmp_path / "again.csv").read_bytes()
+    # Made in Python, pickled, and refused when a value is no str or None.
+    made = orvidan.Points([0, 0.1], [0, 0], attributes={"name": ["a", None]})
+    assert pickle.loads(pickle.dumps(made)).attributes["name"].tolist() == ["a", None]
+    assert orvidan.Points([0], [0], attributes={"n": np.array(["x"])}).attributes["n"][0] == "x"
+    with pytest.raises(TypeError, match="str or None, not int"):
+        orvidan.Points([0, 1], [0, 0], attributes={"name": np.array(["a", 1], dtype=object)})
+    with pytest.raises(ValueError, match="2 elements"):
+        orvidan.Points([0, 1], [0, 0], attributes={"name": ["a"]})
+    with pytest.warns(UserWarning, match="LAS neuchova texty, vynechany jsou atributy: name"):
+        orvidan.write(points, tmp_path / "trees.las")

@@ -6,12 +6,13 @@ companion's readers (orvidan.read); a layer, or any other file QGIS opens,
 through Processing (its selected features only where the user asked), as
 the companion's GIS reader reads a layer: X and Y of every point and every
 part of a multipoint, Z as "z" where the layer has heights, every numeric
-field as an attribute (NULL as NaN), features without geometry skipped.
+field as an attribute (NULL as NaN), every string field as a text attribute
+(NULL and empty strings as None), features without geometry skipped.
 
 Out: orvidan.Points into a Processing feature sink, and the chains of a trace
 as lines, the fields and geometry as the companion writes a GIS target:
-count and chain as integers, every other attribute as a real number, "z" as
-the points' heights.
+count, chain and the codes as integers, texts as strings, every other
+attribute as a real number, "z" as the points' heights.
 """
 import math
 import os
@@ -30,6 +31,7 @@ import orvidan
 COMPANION_EXTENSIONS = (".las", ".num", ".txt", ".csv", ".tsv", ".xyz")
 
 _NUMERIC = (QVariant.Int, QVariant.UInt, QVariant.LongLong, QVariant.ULongLong, QVariant.Double)
+_TEXT = (QVariant.String,)
 _INTEGRAL = ("count", "chain")
 _FEATURES_A_CHECK = 1000
 
@@ -121,10 +123,14 @@ def layer_points(source, keys, crs, feedback, share):
     which GDAL does not count among its fields) left out."""
     has_z = QgsWkbTypes.hasZ(source.wkbType())
     fields = [(index, field.name()) for index, field in enumerate(source.fields())
-              if field.type() in _NUMERIC and index not in keys
+              if field.type() in _NUMERIC + _TEXT and index not in keys
               and not (has_z and field.name() == "z")]
-    # Integer fields are codes, as the companion reads a GIS layer's.
-    codes = [name for index, name in fields if source.fields()[index].type() != QVariant.Double]
+    # Integer fields are codes and string fields texts, as the companion reads
+    # a GIS layer's; a field "z" of either holds heights.
+    kinds = {name: source.fields()[index].type() for index, name in fields}
+    texts = {name for name, kind in kinds.items() if kind in _TEXT and name != "z"}
+    codes = [name for name, kind in kinds.items() if kind in _NUMERIC and kind != QVariant.Double]
+    readers = [_text if name in texts else _real for _, name in fields]
     xs, ys, zs = [], [], []
     values = [[] for _ in fields]
     total = max(source.featureCount(), 1)
@@ -137,7 +143,7 @@ def layer_points(source, keys, crs, feedback, share):
         if geometry.isNull() or geometry.isEmpty():
             skipped += 1
             continue
-        row = [_real(feature.attribute(index)) for index, _ in fields]
+        row = [read(feature.attribute(index)) for (index, _), read in zip(fields, readers)]
         for part in geometry.constGet().vertices():
             xs.append(part.x())
             ys.append(part.y())
@@ -147,9 +153,12 @@ def layer_points(source, keys, crs, feedback, share):
                 column.append(value)
     if skipped:
         feedback.pushWarning(f"{skipped} features without geometry were left out.")
-    return orvidan.Points(xs, ys, z=zs if has_z else None,
-                          attributes={name: column for (_, name), column in zip(fields, values)},
-                          crs=crs.toWkt(), codes=codes)
+    attributes = {name: numpy.array(column, dtype=object) if name in texts else column
+                  for (_, name), column in zip(fields, values)}
+    # Without heights in the geometry a field "z" holds them.
+    heights = zs if has_z else attributes.pop("z", None)
+    return orvidan.Points(xs, ys, z=heights, attributes=attributes, crs=crs.toWkt(),
+                          codes=[name for name in codes if name != "z"])
 
 
 def _real(value):
@@ -161,6 +170,12 @@ def _real(value):
         return math.nan
 
 
+def _text(value):
+    if value is None or value == NULL or value == "":
+        return None
+    return str(value)
+
+
 def _whole(column):
     """True when every value of `column` that is present is a whole number."""
     present = column[~numpy.isnan(column)]
@@ -168,13 +183,15 @@ def _whole(column):
 
 
 def fields_of(points):
-    """The fields of a layer of `points`, as the companion types them: count,
-    chain and the codes integers (64-bit beyond 32) where every value is whole,
-    every other attribute a real number."""
+    """The fields of a layer of `points`, as the companion types them: texts
+    strings, count, chain and the codes integers (64-bit beyond 32) where every
+    value is whole, every other attribute a real number."""
     fields = QgsFields()
     codes = set(points.codes)
     for name, column in points.attributes.items():
-        if (name in _INTEGRAL or name in codes) and _whole(column):
+        if column.dtype == object:
+            fields.append(QgsField(name, QVariant.String))
+        elif (name in _INTEGRAL or name in codes) and _whole(column):
             present = column[~numpy.isnan(column)]
             wide = len(present) > 0 and float(numpy.abs(present).max()) > 2147483647
             fields.append(QgsField(name, QVariant.LongLong if wide else QVariant.Int))
@@ -190,8 +207,11 @@ def point_type(points):
 def add_points(sink, points, fields, feedback, start, share):
     """Adds a feature of each point to `sink`, progress from `start` over `share`."""
     names = [field.name() for field in fields]
-    integral = [field.type() != QVariant.Double for field in fields]
-    columns = [points.attributes[name] for name in names]
+    attributes = points.attributes
+    columns = [attributes[name] for name in names]
+    writers = [_text_value if field.type() == QVariant.String
+               else _whole_value if field.type() != QVariant.Double else _real_value
+               for field in fields]
     xs, ys, zs = points.x, points.y, points.z
     total = max(len(points), 1)
     feature = QgsFeature(fields)
@@ -201,11 +221,21 @@ def add_points(sink, points, fields, feedback, start, share):
             feedback.setProgress(start + share * i / total)
         point = QgsPoint(xs[i], ys[i]) if zs is None else QgsPoint(xs[i], ys[i], zs[i])
         feature.setGeometry(QgsGeometry(point))
-        feature.setAttributes([
-            NULL if math.isnan(column[i]) else (int(column[i]) if whole else float(column[i]))
-            for column, whole in zip(columns, integral)])
+        feature.setAttributes([write(column[i]) for column, write in zip(columns, writers)])
         if not sink.addFeature(feature, QgsFeatureSink.FastInsert):
             raise QgsProcessingException("A point could not be written: " + sink.lastError())
+
+
+def _text_value(value):
+    return NULL if value is None else value
+
+
+def _whole_value(value):
+    return NULL if math.isnan(value) else int(value)
+
+
+def _real_value(value):
+    return NULL if math.isnan(value) else float(value)
 
 
 def chain_fields():

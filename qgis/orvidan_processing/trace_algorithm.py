@@ -28,13 +28,14 @@ stay).</p>
 <p><b>Input</b>: a point or multipoint layer (with <i>Selected features only</i>, just
 those), or a LAS, text (.txt, .csv, .tsv, .xyz with X and Y columns) or ORVIDAN point file
 (.num, its coordinate system in .num.prj), which the companion orvidan-num reads itself. Z
-and every numeric field travel as attributes; text fields are left out. The input needs a
-coordinate reference system: rd is in its units.</p>
+and every numeric and text field travel as attributes. The input needs a coordinate
+reference system: rd is in its units.</p>
 <p><b>Radius rd</b> and <b>Y coefficient cyd</b> (0.2 as in orvidan: the ellipse five times
 taller than wide; 1 for a metric survey). <i>Suggest a radius</i> proposes rd.</p>
 <p><b>Centroids</b>: one point a gather, in the order made, with <i>count</i> (the points it
-absorbed), <i>chain</i> (from 0) and every attribute of the input as the mean over its
-absorbed points; Z as the mean height. <b>Chains</b>: each chain as a line through its
+absorbed), <i>chain</i> (from 0) and every attribute of the input over its absorbed
+points: a real number as their mean, an integer (a code) and a text as the value most of
+them share, ties to the smallest; Z as the mean height. <b>Chains</b>: each chain as a line through its
 centroids in order. <b>Untraced points</b>: the points no gather took, with their
 attributes. All three in the input's coordinate reference system.</p>"""
 

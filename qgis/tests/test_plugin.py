@@ -99,6 +99,20 @@ def test_a_layer_traces_as_the_companion_traces_it(processing, tmp_path):
     assert len(centroids) == 50 and centroids[0][1]["count"] == 3
 
 
+def test_a_string_field_is_carried_as_the_companion_carries_it(processing, tmp_path):
+    num("export", SURVEY, tmp_path / "survey.gpkg")
+    subprocess.run(["ogr2ogr", "-f", "GPKG", tmp_path / "named.gpkg", tmp_path / "survey.gpkg",
+                    "-dialect", "SQLite", "-nln", "named", "-sql",
+                    "SELECT *, CASE fid % 3 WHEN 0 THEN 'les' WHEN 1 THEN 'louka ž' END AS kind "
+                    "FROM survey"], check=True, capture_output=True)
+    outputs = trace(processing, tmp_path, str(tmp_path / "named.gpkg"))
+    check_against_companion(outputs, companion(tmp_path, tmp_path / "named.gpkg"))
+    vector = QgsVectorLayer(outputs["OUTPUT"], "read", "ogr")
+    assert vector.fields().field("kind").typeName().lower() == "string"
+    kinds = {feature["kind"] for feature in vector.getFeatures()}
+    assert {"les", "louka ž"} <= kinds
+
+
 def test_a_las_file_goes_through_the_companions_reader(processing, tmp_path):
     outputs = trace(processing, tmp_path, SURVEY)
     check_against_companion(outputs, companion(tmp_path, SURVEY))

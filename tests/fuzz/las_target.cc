@@ -36,9 +36,11 @@ class CheckingTable final : public orvidan::num::PointConsumer {
     begun = true;
     return table.begin(info);
   }
-  bool point(double x, double y, std::span<const double> attributes) override {
+  bool point(double x, double y, std::span<const double> attributes,
+             std::span<const std::string_view> texts) override {
     requireThat(begun, "points follow begin");
     requireThat(attributes.size() == table.info.attributes.size(), "one value for every attribute");
+    requireThat(texts.empty(), "LAS has no texts");
     return table.point(x, y, attributes);
   }
   bool begun = false;

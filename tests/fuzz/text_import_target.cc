@@ -61,7 +61,8 @@ bool samePoints(const PointList& a, const PointList& b) {
 class BitsCollector final : public orvidan::num::PointConsumer {
  public:
   bool begin(const orvidan::num::SourceInfo&) override { return true; }
-  bool point(double x, double y, std::span<const double>) override {
+  bool point(double x, double y, std::span<const double>,
+             std::span<const std::string_view>) override {
     bits.push_back(std::bit_cast<std::uint64_t>(x));
     bits.push_back(std::bit_cast<std::uint64_t>(y));
     return true;

@@ -9,9 +9,13 @@ with its own.
 For every case NAME it writes NAME.las and NAME.expected:
     count COUNT format FORMAT length RECORD_LENGTH
     crs TEXT
-    X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME   (GPS time "-" where none)
+    X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME RETURNS SCAN_DIRECTION EDGE
+      SYNTHETIC KEY_POINT WITHHELD OVERLAP CHANNEL USER_DATA POINT_SOURCE_ID
 the coordinates being record * scale + offset in double, printed in the
-shortest form that reads back to the same double.
+shortest form that reads back to the same double; GPS time "-" where the
+format has none, the overlap bit and the scanner channel "-" in formats 0-5.
+The return byte, the classification byte (formats 0-5) or the flags byte
+(6-10), the user data and the point source ID are random.
 """
 import random
 import struct
@@ -49,9 +53,11 @@ def shortest(value):
     return text[:-2] if text.endswith('.0') else text
 
 
-def point_record(point_format, x, y, z, intensity, return_byte, class_byte, gps, extra):
+def point_record(point_format, x, y, z, intensity, return_byte, class_byte, gps, flags, user_data,
+                 source, extra):
     if point_format < 6:
-        record = struct.pack('<iiiHBBbBH', x, y, z, intensity, return_byte, class_byte, -12, 7, 3)
+        record = struct.pack('<iiiHBBbBH', x, y, z, intensity, return_byte, class_byte, -12,
+                             user_data, source)
         if has_gps(point_format):
             record += struct.pack('<d', gps)
         if point_format in (2, 3, 5):
@@ -59,8 +65,8 @@ def point_record(point_format, x, y, z, intensity, return_byte, class_byte, gps,
         if point_format in (4, 5):
             record += struct.pack('<BQIffff', 1, 0, 0, 0.0, 0.0, 0.0, 0.0)
     else:
-        record = struct.pack('<iiiHBBBBhHd', x, y, z, intensity, return_byte, 0x25, class_byte, 7,
-                             -1500, 3, gps)
+        record = struct.pack('<iiiHBBBBhHd', x, y, z, intensity, return_byte, flags, class_byte,
+                             user_data, -1500, source, gps)
         if point_format in (7, 8, 10):
             record += struct.pack('<HHH', 1, 2, 3)
         if point_format in (8, 10):
@@ -83,7 +89,8 @@ def make(folder, name, minor, point_format, count, scale, offset, extra=0, vlrs=
         else:
             xyz = tuple(rng.randint(-2**31, 2**31 - 1) >> rng.randint(0, 24) for _ in range(3))
         points.append(xyz + (rng.randint(0, 65535), rng.randint(0, 255), rng.randint(0, 255),
-                             rng.uniform(0, 6e8)))
+                             rng.uniform(0, 6e8), rng.randint(0, 255), rng.randint(0, 255),
+                             rng.randint(0, 65535)))
     header_size = HEADER_SIZE[minor]
     vlr_bytes = b''.join(vlrs)
     start_signature = b'\xdd\xcc' if minor == 0 else b''
@@ -108,13 +115,26 @@ def make(folder, name, minor, point_format, count, scale, offset, extra=0, vlrs=
     (folder / (name + '.las')).write_bytes(header + vlr_bytes + start_signature + body + evlr_bytes)
 
     lines = ['count %d format %d length %d' % (count, point_format, length), 'crs ' + crs]
-    for x, y, z, intensity, return_byte, class_byte, gps in points:
+    for x, y, z, intensity, return_byte, class_byte, gps, flags, user_data, source in points:
         coordinates = [record * s + o for record, s, o in zip((x, y, z), scale, offset)]
-        return_number = return_byte & (0x0f if point_format >= 6 else 0x07)
-        classification = class_byte if point_format >= 6 else class_byte & 0x1f
+        if point_format >= 6:
+            return_number, returns = return_byte & 0x0f, return_byte >> 4
+            classification = class_byte
+            synthetic, key_point, withheld = flags & 1, flags >> 1 & 1, flags >> 2 & 1
+            overlap, channel = str(flags >> 3 & 1), str(flags >> 4 & 3)
+            scan_direction, edge = flags >> 6 & 1, flags >> 7
+        else:
+            return_number, returns = return_byte & 0x07, return_byte >> 3 & 0x07
+            scan_direction, edge = return_byte >> 6 & 1, return_byte >> 7
+            classification = class_byte & 0x1f
+            synthetic, key_point, withheld = class_byte >> 5 & 1, class_byte >> 6 & 1, class_byte >> 7
+            overlap, channel = '-', '-'
+        codes = [returns, scan_direction, edge, synthetic, key_point, withheld]
         lines.append(' '.join([shortest(c) for c in coordinates] +
                               [str(intensity), str(return_number), str(classification),
-                               shortest(gps) if has_gps(point_format) else '-']))
+                               shortest(gps) if has_gps(point_format) else '-'] +
+                              [str(c) for c in codes] +
+                              [overlap, channel, str(user_data), str(source)]))
     (folder / (name + '.expected')).write_text('\n'.join(lines) + '\n')
 
 

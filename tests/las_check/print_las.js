@@ -15,9 +15,12 @@
 //                                   itself, or nothing)
 //   extra NAME ...                 (the doubles of the Extra Bytes record,
 //                                   only where there are some)
-//   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME EXTRA...   (one line a
-//                                   point; GPS time "-" where the format has
-//                                   none; then the extra doubles)
+//   X Y Z INTENSITY RETURN CLASSIFICATION GPS_TIME RETURNS SCAN_DIRECTION
+//   EDGE SYNTHETIC KEY_POINT WITHHELD OVERLAP CHANNEL USER_DATA
+//   POINT_SOURCE_ID EXTRA...         (one line a point; GPS time "-" where
+//                                   the format has none, the overlap bit
+//                                   and the scanner channel "-" in formats
+//                                   0-5; then the extra doubles)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -121,13 +124,28 @@ async function main() {
     const z = record.getInt32(8, true) * scale[2] + offset[2];
     const intensity = record.getUint16(12, true);
     const modern = format >= 6;
-    const returnNumber = record.getUint8(14) & (modern ? 0x0f : 0x07);
-    const classification = modern ? record.getUint8(16) : record.getUint8(15) & 0x1f;
-    let gps = '-';
-    if (modern) gps = String(record.getFloat64(22, true));
-    else if (format !== 0 && format !== 2) gps = String(record.getFloat64(20, true));
+    const returns = record.getUint8(14);
+    let fields;
+    if (modern) {
+      // Returns byte: return 0-3, number of returns 4-7; flags byte:
+      // synthetic, key point, withheld, overlap, scanner channel (2 bits),
+      // scan direction, edge of flight line.
+      const flags = record.getUint8(15);
+      fields = [returns & 0x0f, record.getUint8(16), record.getFloat64(22, true), returns >> 4,
+        (flags >> 6) & 1, flags >> 7, flags & 1, (flags >> 1) & 1, (flags >> 2) & 1,
+        (flags >> 3) & 1, (flags >> 4) & 3, record.getUint8(17), record.getUint16(20, true)];
+    } else {
+      // Returns byte: return 0-2, number of returns 3-5, scan direction,
+      // edge of flight line; classification byte: class 0-4, synthetic,
+      // key point, withheld.
+      const classByte = record.getUint8(15);
+      const gps = format !== 0 && format !== 2 ? record.getFloat64(20, true) : '-';
+      fields = [returns & 0x07, classByte & 0x1f, gps, (returns >> 3) & 0x07, (returns >> 6) & 1,
+        returns >> 7, (classByte >> 5) & 1, (classByte >> 6) & 1, classByte >> 7, '-', '-',
+        record.getUint8(17), record.getUint16(18, true)];
+    }
     const extra = extras.map((e) => ` ${record.getFloat64(e[1], true)}`).join('');
-    lines.push(`${x} ${y} ${z} ${intensity} ${returnNumber} ${classification} ${gps}${extra}`);
+    lines.push(`${x} ${y} ${z} ${intensity} ${fields.join(' ')}${extra}`);
   }
   lazPerf._free(point);
   reader.delete();

@@ -296,9 +296,13 @@ PointTable sortedById(const PointTable& table) {
   PointTable sorted;
   sorted.begin(table.info);
   std::vector<double> values(table.values.size());
+  std::vector<std::string_view> texts(table.values.size());
   for (std::size_t i : order) {
-    for (std::size_t a = 0; a < values.size(); ++a) values[a] = table.values[a][i];
-    sorted.point(table.xs[i], table.ys[i], values);
+    for (std::size_t a = 0; a < values.size(); ++a) {
+      values[a] = table.isText(a) ? 0.0 : table.values[a][i];
+      texts[a] = table.isText(a) ? table.texts[a].text(i) : std::string_view();
+    }
+    sorted.point(table.xs[i], table.ys[i], values, texts);
   }
   return sorted;
 }
@@ -317,12 +321,20 @@ TEST_P(GisFormat, ReadsWhatGdalsOwnWriterWrites) {
   const PointTable table = sortedById(read);
   EXPECT_EQ(bitsOf(pointsOf(table)),
             bitsOf({{500000.25, 5000000.5}, {500001.75, 5000003.0}, {-0.125, 0.0625}}));
-  ASSERT_EQ(table.info.attributes, (std::vector<std::string>{"z", "id", "height"}));
+  // ogr2ogr keeps the CSV's WKT column as a field of its own.
+  ASSERT_EQ(table.info.attributes,
+            (std::vector<std::string>{"z", "id", "height", "label", "WKT"}));
   EXPECT_EQ(table.values[0], (std::vector<double>{101.125, -2.5, 0.0}));
   EXPECT_EQ(table.values[1], (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ(table.values[2][0], 10.5);
   EXPECT_TRUE(std::isnan(table.values[2][1]));
   EXPECT_EQ(table.values[2][2], -7.0);
+  // A String field is a text attribute.
+  ASSERT_TRUE(table.isText(3));
+  EXPECT_EQ(table.texts[3].text(0), "a");
+  EXPECT_EQ(table.texts[3].text(1), "b");
+  EXPECT_EQ(table.texts[3].text(2), "c");
+  EXPECT_EQ(table.texts[4].text(2), "POINT Z (-0.125 0.0625 0)");
   EXPECT_NE(table.info.crsWkt.find("AUTHORITY[\"EPSG\",\"32633\"]"), std::string::npos);
 }
 
@@ -353,8 +365,10 @@ TEST(GisRead, GdalsCsvReadingFindsTheCoordinateColumnsByName) {
   std::string err;
   ASSERT_TRUE(readInto("CSV:" + dir.file("survey.csv"), table, err)) << err;
   EXPECT_EQ(bitsOf(pointsOf(table)), bitsOf({{500000.25, 5000000.5}, {500001.125, 5000001.0}}));
-  EXPECT_EQ(table.info.attributes, (std::vector<std::string>{"z", "id"}));
+  EXPECT_EQ(table.info.attributes, (std::vector<std::string>{"z", "id", "note"}));
   EXPECT_EQ(table.values[0], (std::vector<double>{101.5, 99.0}));
+  ASSERT_TRUE(table.isText(2));
+  EXPECT_EQ(table.texts[2].text(1), "y");
   EXPECT_EQ(table.info.crsWkt, "");
 }
 

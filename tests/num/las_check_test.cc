@@ -6,6 +6,7 @@
 // without Python, the tests that need them are skipped; CI installs both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +35,15 @@ struct Listing {
   std::string crs;
   std::string geoKeys;  // print_las.js only: "ID=VALUE ..."
   std::vector<std::string> extras;  // print_las.js only: the names of the extra doubles
-  std::vector<std::vector<double>> rows;  // x y z intensity return class gps (NaN: none)
+  // x y, then the values of kListed (NaN: none), then the extra doubles.
+  std::vector<std::vector<double>> rows;
 };
+
+// The attributes of a listing's line after X and Y, in its order.
+const std::vector<std::string> kListed = {
+    "z", "intensity", "return_number", "classification", "gps_time", "number_of_returns",
+    "scan_direction", "edge_of_flight_line", "synthetic", "key_point", "withheld", "overlap",
+    "scanner_channel", "user_data", "point_source_id"};
 
 Listing parseListing(const std::string& text) {
   Listing listing;
@@ -73,19 +81,24 @@ Listing projectListing(const std::string& path) {
   if (!readLas(path.c_str(), table)) return listing;
   listing.count = static_cast<long long>(table.xs.size());
   listing.crs = table.info.crsWkt;
-  // The independent tools list the attributes up to GPS time and the extra
-  // doubles; the other codes and flags are checked by the readers' tests.
-  const std::vector<std::string> otherCodes = {
-      "number_of_returns", "scan_direction", "edge_of_flight_line", "synthetic", "key_point",
-      "withheld", "overlap", "scanner_channel", "user_data", "point_source_id"};
+  // Formats 0-5 have no overlap bit or scanner channel: attributes of those
+  // names are extra doubles there (the format's number: byte 104).
+  const bool modern = static_cast<unsigned char>(orvidan::testing::readFile(path).at(104)) >= 6;
+  const std::vector<std::string>& names = table.info.attributes;
+  std::vector<int> listed;
+  std::vector<bool> isListed(names.size(), false);
+  for (const std::string& name : kListed) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    const bool inFields = modern || (name != "overlap" && name != "scanner_channel");
+    listed.push_back(at == names.end() || !inFields ? -1 : static_cast<int>(at - names.begin()));
+    if (listed.back() >= 0) isListed[static_cast<std::size_t>(listed.back())] = true;
+  }
   for (std::size_t i = 0; i < table.xs.size(); ++i) {
     std::vector<double> row = {table.xs[i], table.ys[i]};
-    for (std::size_t a = 0; a < table.values.size(); ++a) {
-      const std::string& name = table.info.attributes[a];
-      if (std::find(otherCodes.begin(), otherCodes.end(), name) != otherCodes.end()) continue;
-      row.push_back(table.values[a][i]);
+    for (const int a : listed) row.push_back(a < 0 ? std::nan("") : table.values[a][i]);
+    for (std::size_t a = 0; a < names.size(); ++a) {
+      if (!isListed[a]) row.push_back(table.values[a][i]);
     }
-    if (row.size() == 6) row.push_back(std::nan(""));
     listing.rows.push_back(row);
   }
   return listing;
@@ -232,9 +245,10 @@ TEST(LasIndependent, LazPerfReadsWhatTheProjectWrites) {
 }
 
 // The attributes of a table: the standard fields by name, rounded and held to
-// their ranges, every other attribute as an extra double that laz-perf's
-// records hold where the Extra Bytes record says and the project reads back
-// by its name (cut to 32 bytes).
+// their ranges (the codes and flags too, where the format has them), every
+// other attribute as an extra double that laz-perf's records hold where the
+// Extra Bytes record says and the project reads back by its name (cut to 32
+// bytes).
 TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
   if (!haveLazPerf()) GTEST_SKIP() << "no node or laz-perf (npm ci in " << kCheckDir << ")";
   const ScratchDir scratch;
@@ -242,13 +256,15 @@ TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
   PointTable table;
   SourceInfo info;
   info.attributes = {"count", "z", "intensity", "return_number", "classification", "gps_time",
-                     "chain", longName};
+                     "chain", longName, "number_of_returns", "scan_direction",
+                     "edge_of_flight_line", "synthetic", "key_point", "withheld", "overlap",
+                     "scanner_channel", "user_data", "point_source_id"};
   table.begin(info);
   const double nan = std::nan("");
   const std::vector<std::vector<double>> rows = {
-      {3, 10.5, 100.5, 2, 7, 0.25, 0, 1.5},
-      {1, -2, 70000, 20, 300, 1e9, 1, nan},
-      {5, 0, -3, nan, 2.5, -1.5, 2, -0.125},
+      {3, 10.5, 100.5, 2, 7, 0.25, 0, 1.5, 3, 1, 0, 1, 0, 1, 1, 2, 200, 65000},
+      {1, -2, 70000, 20, 300, 1e9, 1, nan, 9, 0, 1, 0, 1, 0, 0, 5, 300, 70000},
+      {5, 0, -3, nan, 2.5, -1.5, 2, -0.125, nan, 0.5, nan, 2, -1, 1, nan, 2.5, 2.5, 3.5},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) table.point(1000 + static_cast<double>(i), 2000, rows[i]);
   for (const int minor : {4, 2}) {
@@ -261,16 +277,35 @@ TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
               "orvidan-num: Varovani: LAS uchova jmena atributu nejvyse o 32 znacich; zkracena "
               "jsou: " + longName + "\n");
     const Listing decoded = lazPerfListing(path);
-    EXPECT_EQ(decoded.length, (minor == 4 ? 30 : 28) + 3 * 8) << what;
-    EXPECT_EQ(decoded.extras, (std::vector<std::string>{"count", "chain", longName.substr(0, 32)}))
+    // Format 1 has no overlap bit or scanner channel: those go as extras.
+    std::vector<std::string> extras = {"count", "chain", longName.substr(0, 32)};
+    if (minor == 2) extras.insert(extras.end(), {"overlap", "scanner_channel"});
+    EXPECT_EQ(decoded.length, (minor == 4 ? 30 : 28) + 8 * static_cast<int>(extras.size()))
         << what;
-    // X Y Z intensity return classification GPS time, count, chain, the long one.
+    EXPECT_EQ(decoded.extras, extras) << what;
+    // X Y Z intensity return classification GPS time, number of returns,
+    // scan direction, edge, synthetic, key point, withheld, overlap, channel
+    // (both only in 1.4), user data, point source ID, count, chain, the long
+    // one (then in 1.2 the overlap and channel as given). Codes are rounded
+    // half to even, NaN giving 0.
     const double most = minor == 4 ? 255 : 31;
     const double lastReturn = minor == 4 ? 15 : 7;
-    const Listing expected{3, 0, 0, "", "", {},
-                           {{1000, 2000, 10.5, 100, 2, 7, 0.25, 3, 0, 1.5},
-                            {1001, 2000, -2, 65535, lastReturn, most, 1e9, 1, 1, nan},
-                            {1002, 2000, 0, 0, 0, 2, -1.5, 5, 2, -0.125}}};
+    const double returns = minor == 4 ? 9 : 7;
+    const double off = minor == 4 ? 0 : nan;
+    const double channel = minor == 4 ? 3 : nan;
+    const double two = minor == 4 ? 2 : nan;
+    Listing expected{
+        3, 0, 0, "", "", {},
+        {{1000, 2000, 10.5, 100, 2, 7, 0.25, 3, 1, 0, 1, 0, 1, minor == 4 ? 1 : nan, two, 200,
+          65000, 3, 0, 1.5},
+         {1001, 2000, -2, 65535, lastReturn, most, 1e9, returns, 0, 1, 0, 1, 0, off, channel, 255,
+          65535, 1, 1, nan},
+         {1002, 2000, 0, 0, 0, 2, -1.5, 0, 0, 0, 1, 0, 1, off, two, 2, 4, 5, 2, -0.125}}};
+    if (minor == 2) {
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        expected.rows[i].insert(expected.rows[i].end(), {rows[i][14], rows[i][15]});
+      }
+    }
     expectSamePoints(expected, decoded, what);
     const Listing back = projectListing(path);
     expectSamePoints(decoded, back, what + " read back");
@@ -280,8 +315,8 @@ TEST(LasIndependent, AttributesGoIntoTheStandardFieldsAndExtraBytes) {
                                       "gps_time", "number_of_returns", "scan_direction",
                                       "edge_of_flight_line", "synthetic", "key_point", "withheld"};
     if (minor == 4) names.insert(names.end(), {"overlap", "scanner_channel"});
-    names.insert(names.end(), {"user_data", "point_source_id", "count", "chain",
-                               longName.substr(0, 32)});
+    names.insert(names.end(), {"user_data", "point_source_id"});
+    names.insert(names.end(), extras.begin(), extras.end());
     EXPECT_EQ(read.info.attributes, names);
   }
 }
@@ -330,6 +365,9 @@ TEST(LasIndependent, LazPerfReadsWhatTheProgramExportsFromText) {
     Listing expected;
     for (std::vector<double> row : rows) {
       row.push_back(0);  // GPS time: formats 1 and 6 both have it
+      // One return of one; no flags, channel (1.4 only), user data or source.
+      const double none = minor == 4 ? 0 : std::nan("");
+      row.insert(row.end(), {1, 0, 0, 0, 0, 0, none, none, 0, 0});
       expected.rows.push_back(row);
     }
     expectSamePoints(expected, decoded, "LAS " + version);

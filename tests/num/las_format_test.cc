@@ -391,7 +391,9 @@ TEST(LasReader, StopsWhenTheConsumerDoes) {
   class FirstOnly final : public PointConsumer {
    public:
     bool begin(const SourceInfo&) override { return true; }
-    bool point(double, double, std::span<const double>) override { return ++seen < 2; }
+    bool point(double, double, std::span<const double>, std::span<const std::string_view>) override {
+      return ++seen < 2;
+    }
     int seen = 0;
   } consumer;
   const Bytes bytes = wellFormed();

@@ -4,6 +4,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -42,6 +44,11 @@ long double distance(const std::pair<double, double>& a, const std::pair<double,
   const long double dx = static_cast<long double>(a.first) - b.first;
   const long double dy = static_cast<long double>(a.second) - b.second;
   return std::sqrt(dx * dx + dy * dy);
+}
+
+// measureNeighbourDistances of `points`, which it reorders.
+bool measureOf(PointList points, NeighbourDistances& distances) {
+  return measureNeighbourDistances(points, distances);
 }
 
 // Every point's distance to its nearest other point, by comparing all pairs.
@@ -100,7 +107,7 @@ std::vector<std::pair<std::string, Field>> testFields() {
 TEST(NeighbourDistances, OfAKnownField) {
   // Nearest distances: 5, 1, 1, sqrt(65); ascending 1, 1, 5, 8.06.
   NeighbourDistances d;
-  ASSERT_TRUE(measureNeighbourDistances(pointListOf({{0, 0}, {3, 4}, {3, 5}, {10, 0}}), d));
+  ASSERT_TRUE(measureOf(pointListOf({{0, 0}, {3, 4}, {3, 5}, {10, 0}}), d));
   ASSERT_TRUE(d.present);
   EXPECT_EQ(d.points, 4);
   EXPECT_EQ(d.smallest, 1);
@@ -113,7 +120,7 @@ TEST(NeighbourDistances, AreTwoDimensionalNotAlongX) {
   Field column;
   for (int i = 0; i < 100; ++i) column.emplace_back(5.0, i * 2.0);
   NeighbourDistances d;
-  ASSERT_TRUE(measureNeighbourDistances(pointListOf(column), d));
+  ASSERT_TRUE(measureOf(pointListOf(column), d));
   EXPECT_EQ(d.smallest, 2);
   EXPECT_EQ(d.median, 2);
   EXPECT_EQ(d.percentile90, 2);
@@ -123,7 +130,7 @@ TEST(NeighbourDistances, MatchComparingAllPairs) {
   for (const auto& [name, field] : testFields()) {
     const std::vector<double> brute = bruteNearest(field);
     NeighbourDistances d;
-    ASSERT_TRUE(measureNeighbourDistances(pointListOf(field), d)) << name;
+    ASSERT_TRUE(measureOf(pointListOf(field), d)) << name;
     ASSERT_TRUE(d.present) << name;
     EXPECT_EQ(d.points, static_cast<std::int64_t>(brute.size())) << name;
     EXPECT_EQ(d.smallest, *std::min_element(brute.begin(), brute.end())) << name;
@@ -132,14 +139,41 @@ TEST(NeighbourDistances, MatchComparingAllPairs) {
   }
 }
 
+// The distances sort the field they measure: every point stays, bit for
+// bit, those with a NaN or infinite coordinate last.
+TEST(NeighbourDistances, SortTheFieldKeepingEveryPoint) {
+  for (const auto& [name, field] : testFields()) {
+    PointList points = pointListOf(field);
+    NeighbourDistances d;
+    ASSERT_TRUE(measureNeighbourDistances(points, d)) << name;
+    ASSERT_EQ(points.count, static_cast<std::int64_t>(field.size())) << name;
+    using Bits = std::pair<std::uint64_t, std::uint64_t>;
+    const auto bits = [](double x, double y) {
+      return Bits{std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)};
+    };
+    std::vector<Bits> before;
+    std::vector<Bits> after;
+    for (const auto& [x, y] : field) before.push_back(bits(x, y));
+    for (const PlanarPoint& p : points) after.push_back(bits(p.x, p.y));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << name;
+    const auto finite = static_cast<std::int64_t>(finitePoints(field, 1.0).size());
+    for (std::int64_t i = 0; i < points.count; ++i) {
+      const PlanarPoint& p = points.slots[i];
+      EXPECT_EQ(std::isfinite(p.x) && std::isfinite(p.y), i < finite) << name << " place " << i;
+    }
+  }
+}
+
 TEST(NeighbourDistances, NeedTwoFinitePoints) {
   for (const Field& field : {Field{}, Field{{1, 2}}, Field{{1, 2}, {kNan, 3}, {4, -kInf}}}) {
     NeighbourDistances d;
-    ASSERT_TRUE(measureNeighbourDistances(pointListOf(field), d));
+    ASSERT_TRUE(measureOf(pointListOf(field), d));
     EXPECT_FALSE(d.present);
   }
   NeighbourDistances d;
-  ASSERT_TRUE(measureNeighbourDistances(pointListOf({{7, 7}, {7, 7}}), d));
+  ASSERT_TRUE(measureOf(pointListOf({{7, 7}, {7, 7}}), d));
   EXPECT_EQ(d.percentile90, 0);
 }
 
@@ -210,7 +244,8 @@ TEST(ParallelNeighbourSearches, GiveTheFiguresOfOneCpu) {
     field.emplace_back(i % 3 == 0 ? t * 100 : 50 + 0.01 * unit(random), i % 3 == 0 ? 0.0 : t);
   }
   for (int i = 0; i < 2000; ++i) field.emplace_back(200 + unit(random) * 1000, unit(random) * 1000);
-  const PointList points = pointListOf(field);
+  // The second measure gets the field as the first has sorted it.
+  PointList points = pointListOf(field);
   NeighbourDistances many;
   ASSERT_TRUE(measureNeighbourDistances(points, many));
   cpu_set_t all;

@@ -334,6 +334,50 @@ TEST_F(NumProgram, InfoReportsTheFiguresOfAKnownField) {
             "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: -\n");
 }
 
+// A field of lines and a patch larger than the samples of the radii, whose
+// neighbour grid sorts it, hashes its cells and widens its searches: the
+// figures are those of the grid that copied the field, and the trace after
+// them takes the points in their order in the file.
+TEST_F(NumProgram, InfoOfLinesAndAPatchGivesTheFiguresOfTheFieldAsWritten) {
+  std::vector<std::pair<double, double>> field;
+  for (int i = 0; i < 40000; ++i) field.emplace_back(i * 0.0125, i * 0.004 + (i * 37 % 11) * 0.0003);
+  for (int i = 0; i < 20000; ++i) field.emplace_back((i * 13 % 20000) * 0.02, 100 + (i % 5) * 0.002);
+  for (int i = 0; i < 15000; ++i) {
+    field.emplace_back(50 + (i * 7919 % 1000) * 0.005, 20 + (i * 104729 % 997) * 0.005);
+  }
+  field.insert(field.end(), {{1e4, -3e3}, {-2e4, 5e3}, {0.0 / 0.0, 1}, {0, 0}});
+  writeFile(scratch.file("shapes.num"), encodePoints(field));
+  const std::string figures =
+      "Soubor: shapes.num\n"
+      "Velikost souboru: 1200064 bytu\n"
+      "Pocet bodu: 75004\n"
+      "Prebyvajici byty: 0\n"
+      "X-meze: -20000 .. 10000\n"
+      "Y-meze: -3000 .. 5000\n"
+      "Hodnoty NaN: 1\n"
+      "Nekonecne hodnoty: 0\n"
+      "Nejmensi vzdalenost k nejblizsimu sousedovi: 0\n"
+      "Median vzdalenosti k nejblizsimu sousedovi: 0.01353846372377155\n"
+      "90. percentil vzdalenosti k nejblizsimu sousedovi: 0.02692582403567046\n";
+  const ProgramResult plain = run({"info", "shapes.num"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, figures +
+                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: 0.0251 0.0626 0.125\n"
+                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 0.0271 0.0654 0.131\n");
+  EXPECT_NE(plain.err.find("bod c. 75003 ma souradnici NaN"), std::string::npos) << plain.err;
+  const ProgramResult traced = run({"info", "shapes.num", "--cyd", "0.3", "--rd", "0.05"});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  EXPECT_EQ(traced.out, figures +
+                            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.3: 0.0252 0.0628 0.126\n"
+                            "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 0.0271 0.0654 0.131\n"
+                            "Trasovani: rd 0.05, cyd 0.3\n"
+                            "Centroidu: 31924\n"
+                            "Netrasovanych bodu: 1 (0.0 %)\n"
+                            "Ostruvku: 67\n"
+                            "Retezcu: 68\n"
+                            "Prumerne bodu na centroid: 2.35\n");
+}
+
 // info, export and plot read LAS, text and GIS sources as trace does: each
 // gives what it gives for the point file that import makes of the source.
 TEST_F(NumProgram, InfoExportAndPlotReadTheSourcesTheTraceReads) {

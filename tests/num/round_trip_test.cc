@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -78,9 +79,14 @@ TEST(RoundTrip, RecordsGiveBackEveryBitIncludingNanPayloads) {
   StringSink file;
   ASSERT_TRUE(writePointFile(pointListOf(points), file));
   ASSERT_EQ(file.text.size(), points.size() * 16);
+  const std::string bytes = file.text + "abc";
+  HeapArray<char> block;
+  ASSERT_TRUE(block.allocate(static_cast<std::int64_t>(bytes.size())));
+  std::memcpy(block.data(), bytes.data(), bytes.size());
   PointList back;
-  ASSERT_TRUE(decodePointFile(file.text + "abc", back));
-  EXPECT_EQ(trailingBytes(file.text + "abc"), 3);
+  decodePointFile(block, static_cast<std::int64_t>(bytes.size()), back);
+  EXPECT_EQ(block.data(), nullptr);
+  EXPECT_EQ(trailingBytes(bytes), 3);
   EXPECT_EQ(bitsOf(back), bitsOf(points));
 }
 

@@ -75,9 +75,12 @@ TEST(TextParser, KeepsTheOtherColumnsAsAttributesWhenAsked) {
   ASSERT_EQ(table.values.size(), 3u);
   EXPECT_EQ(table.values[0][0], 300);
   EXPECT_TRUE(std::isnan(table.values[0][1]));  // the column is missing
-  EXPECT_TRUE(std::isnan(table.values[1][0]));  // "A" is no number
+  // "A" is no number: the column holds texts; intensity, a measure, numbers.
+  ASSERT_TRUE(table.isText(1));
+  EXPECT_EQ(table.texts[1].text(0), "A");
+  EXPECT_EQ(table.texts[1].text(1), "B");
   EXPECT_EQ(table.values[2][0], 7);
-  EXPECT_TRUE(std::isnan(table.values[2][1]));
+  EXPECT_TRUE(std::isnan(table.values[2][1]));  // "n/a"
 
   PointTable plain;
   ASSERT_EQ(parse("1 2 3 4\n5 6\n", 4096, columns, plain).status, TextStatus::ok);
@@ -125,7 +128,9 @@ TEST(TextParser, ALineTooLongIsRefusedBeforeItsEnd) {
 class TwoPoints final : public PointConsumer {
  public:
   bool begin(const SourceInfo&) override { return true; }
-  bool point(double, double, std::span<const double>) override { return ++taken < 2; }
+  bool point(double, double, std::span<const double>, std::span<const std::string_view>) override {
+    return ++taken < 2;
+  }
   int taken = 0;
 };
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -153,6 +155,64 @@ TEST(TraceTable, ASourceTracedBeforeKeepsItsCountAndChainApart) {
   EXPECT_EQ(traced.centroids.info.attributes,
             (std::vector<std::string>{"count", "chain", "mean_count", "mean_chain", "z"}));
   EXPECT_EQ(traced.centroids.values[2][0], 4);
+}
+
+// A text attribute of a thousand words and points without one: each
+// centroid carries the word most of its points have, ties to the smallest in
+// byte order, as counted again from the labels; an untyped column turned
+// text by its words keeps its numbers as their texts.
+TEST(TraceTable, TextsAreCarriedAsTheCommonestWordOfTheirPoints) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  PointTable source;
+  SourceInfo info;
+  info.attributes = {"word", "mixed"};
+  info.kinds = {AttributeKind::text, AttributeKind::untyped};
+  source.begin(info);
+  std::vector<std::string> words;
+  for (int i = 0; i < 20000; ++i) {
+    std::string& word = words.emplace_back();
+    if (i % 7 != 0) word.append("w").append(std::to_string(random() % 1000));
+    std::string mixed;
+    if (i >= 5) mixed.append("m").append(std::to_string(i % 3));
+    const double values[2] = {kNan, i < 5 ? i + 0.5 : kNan};
+    const std::string_view texts[2] = {words.back(), mixed};
+    source.point(20 * unit(random), 20 * unit(random), values, texts);
+  }
+  ASSERT_TRUE(source.isText(1));
+  EXPECT_EQ(source.texts[1].text(1), "1.5");
+  EXPECT_EQ(source.texts[1].text(5), "m2");
+  EXPECT_LE(source.texts[0].words(), 1000u);
+  Progress quiet(false);
+  TracedTable traced;
+  TraceKeeping keep;
+  keep.attributes = true;
+  keep.labels = true;
+  ASSERT_TRUE(traceTable(source, settingsOf(0.4, 1, true), keep, quiet, traced));
+  const PointTable& c = traced.centroids;
+  ASSERT_TRUE(c.isText(2));
+  ASSERT_TRUE(c.isText(3));
+  const auto records = static_cast<std::size_t>(traced.summary.records);
+  std::vector<std::map<std::string, int>> counts(records);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::int64_t label = traced.summary.labels[i];
+    if (label >= 0 && !words[i].empty()) ++counts[static_cast<std::size_t>(label)][words[i]];
+  }
+  std::size_t none = 0;
+  for (std::size_t r = 0; r < records; ++r) {
+    std::string commonest;
+    int most = 0;
+    for (const auto& [word, count] : counts[r]) {
+      if (count > most) {
+        most = count;
+        commonest = word;
+      }
+    }
+    none += commonest.empty() ? 1 : 0;
+    ASSERT_EQ(c.texts[2].text(r), commonest) << r;
+  }
+  EXPECT_GT(none, 0u);
+  EXPECT_LT(none, records);
 }
 
 TEST(TraceTable, ASourceWithoutAttributesNeedsNoLabels) {

@@ -20,6 +20,8 @@ namespace {
 constexpr double kNeighbourOccupancy = 3.0;
 constexpr int kNeighbourRings = 2;
 constexpr double kWiderCells = 3.0;
+// A few samples left are searched again this many times as many rings out.
+constexpr int kWiderRings = 3;
 
 // The place, counted from 1, of quantile q among n ascending values.
 std::int64_t rankOf(double q, std::int64_t n) {
@@ -98,11 +100,13 @@ bool searchNearest(const NearestGrid& grid, std::int64_t n, const Query& query, 
 
 }  // namespace
 
-bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
+bool measureNeighbourDistances(PointList& points, NeighbourDistances& distances,
                                Progress* progress) {
   distances = NeighbourDistances();
+  // The distances do not depend on the order of the searches: the grid sorts
+  // the field itself.
   NearestGrid grid;
-  if (!grid.buildTuned(points, 1.0, kNeighbourOccupancy)) return false;
+  if (!grid.sortTuned(points, kNeighbourOccupancy)) return false;
   const std::int64_t n = grid.size();
   distances.points = n;
   if (n < 2) return true;
@@ -115,7 +119,7 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   std::int64_t resolved = 0;
   if (progress != nullptr) progress->update("vzdalenosti sousedu", 0, n);
   if (!searchNearest(
-          grid, n, [&grid](std::int64_t i) { return PlanarPoint{grid.x(i), grid.y(i)}; },
+          grid, n, [&grid](std::int64_t i) { return grid.at(i); },
           threads, found, resolved, left)) {
     return false;
   }
@@ -124,7 +128,7 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
   std::vector<PlanarPoint> queries;
   while (resolved < needed) {
     side *= kWiderCells;
-    if (!grid.buildWithSide(points, 1.0, side)) return false;
+    if (!grid.sortWithSide(points, side)) return false;
     if (progress != nullptr) progress->update("vzdalenosti sousedu", resolved, n);
     // The points left are the next round's queries.
     std::swap(queries, left);
@@ -150,9 +154,12 @@ bool measureNeighbourDistances(const PointList& points, NeighbourDistances& dist
 }
 
 // Hands `samples` points of the grid, spread evenly over its order (which
-// follows the cells), to `resolve`, which returns false for one whose
-// neighbours lie beyond the rings: those are tried again in grids of wider
-// cells, as in measureNeighbourDistances. False when memory fails.
+// follows the cells), to `resolve` with a count of rings, which returns
+// false for one whose neighbours lie beyond them. Those are tried again
+// farther out: in the same grid while their searches visit fewer cells than
+// the field has points, else in grids of wider cells, as in
+// measureNeighbourDistances. Every answer is exact, so how far out it was
+// found changes nothing. False when memory fails.
 template <class Resolve>
 bool resolveSamples(const PointList& points, double yScale, NearestGrid& grid,
                     std::int64_t samples, const Resolve& resolve) {
@@ -162,18 +169,26 @@ bool resolveSamples(const PointList& points, double yScale, NearestGrid& grid,
   for (std::int64_t s = 0; s < samples; ++s) {
     const std::int64_t i = static_cast<std::int64_t>(
         (static_cast<long double>(s) + 0.5L) * static_cast<long double>(n) / samples);
-    left[s] = PlanarPoint{grid.x(i), grid.y(i)};
+    left[s] = grid.at(i);
   }
   std::int64_t leftCount = samples;
   double side = grid.side();
+  int rings = kNeighbourRings;
   for (;;) {
     std::int64_t stillLeft = 0;
     for (std::int64_t s = 0; s < leftCount; ++s) {
-      if (!resolve(left[s])) left[stillLeft++] = left[s];
+      if (!resolve(left[s], rings)) left[stillLeft++] = left[s];
     }
     leftCount = stillLeft;
     if (leftCount == 0) return true;
+    const int farther = rings * kWiderRings;
+    const long double cells = (2.0L * farther + 1) * (2.0L * farther + 1);
+    if (static_cast<long double>(leftCount) * cells <= static_cast<long double>(n)) {
+      rings = farther;
+      continue;
+    }
     side *= kWiderCells;
+    rings = kNeighbourRings;
     if (!grid.buildWithSide(points, yScale, side)) return false;
   }
 }
@@ -188,9 +203,10 @@ bool sampleMedianNeighbourDistance(const PointList& points, double& median) {
   HeapArray<double> found;
   if (!found.allocate(samples)) return false;
   std::int64_t resolved = 0;
-  const bool measured = resolveSamples(points, 1.0, grid, samples, [&](const PlanarPoint& p) {
+  const bool measured =
+      resolveSamples(points, 1.0, grid, samples, [&](const PlanarPoint& p, int rings) {
     double distance = 0.0;
-    if (!grid.nearestOther(p.x, p.y, kNeighbourRings, distance)) return false;
+    if (!grid.nearestOther(p.x, p.y, rings, distance)) return false;
     found[resolved++] = distance;
     return true;
   });
@@ -216,9 +232,10 @@ bool measureGatherRadii(const PointList& points, double cyd, GatherRadii& radii)
     if (!one.allocate(samples)) return false;
   }
   std::int64_t resolved = 0;
-  const bool measured = resolveSamples(points, cyd, grid, samples, [&](const PlanarPoint& p) {
+  const bool measured =
+      resolveSamples(points, cyd, grid, samples, [&](const PlanarPoint& p, int rings) {
     double nearest[kMost];
-    if (!grid.kNearest(p.x, p.y, kMost, kNeighbourRings, nearest)) return false;
+    if (!grid.kNearest(p.x, p.y, kMost, rings, nearest)) return false;
     for (int g = 0; g < 3; ++g) reach[g][resolved] = nearest[kGatherSizes[g] - 1];
     ++resolved;
     return true;

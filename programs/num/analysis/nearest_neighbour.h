@@ -27,9 +27,11 @@ struct NeighbourDistances {
 };
 
 // Computes the distances exactly in expected linear time for fields whose
-// cells stay small (see nearest_grid.h). Returns false when memory fails.
-// `progress`, when given, shows the searches.
-bool measureNeighbourDistances(const PointList& points, NeighbourDistances& distances,
+// cells stay small (see nearest_grid.h), sorting `points` into an order of
+// its own (the points with a NaN or infinite coordinate last); the figures
+// do not depend on the order given. Returns false when memory fails, the
+// points then as they were. `progress`, when given, shows the searches.
+bool measureNeighbourDistances(PointList& points, NeighbourDistances& distances,
                                Progress* progress = nullptr);
 
 // The median distance from a point to its nearest other point, over up to

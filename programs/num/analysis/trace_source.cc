@@ -57,7 +57,8 @@ bool TraceSource::begin(const SourceInfo& info) {
   return true;
 }
 
-bool TraceSource::point(double x, double y, std::span<const double> attributes) {
+bool TraceSource::point(double x, double y, std::span<const double> attributes,
+                        std::span<const std::string_view>) {
   encodeRecord(x, y, records_.data() + buffered_ * kRecordBytes);
   for (std::size_t a = 0; a < attributes_.size(); ++a) {
     values_[static_cast<std::int64_t>(a) * kBlockPoints + buffered_] = attributes[a];

@@ -36,8 +36,11 @@ class TraceSource final : public PointConsumer {
   void takeRecords(FileDescriptor file, std::int64_t points, const SourceInfo& info);
 
   // As a consumer, the points of a streamed source go into temporary files.
+  // REQUIRES: the source's attributes are numbers (a LAS file, a point file
+  // on a pipe); it passes no texts.
   bool begin(const SourceInfo& info) override;
-  bool point(double x, double y, std::span<const double> attributes) override;
+  bool point(double x, double y, std::span<const double> attributes,
+             std::span<const std::string_view> texts = {}) override;
   // Writes out what a streamed source left buffered; false after reporting.
   bool finish();
 

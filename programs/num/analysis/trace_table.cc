@@ -126,42 +126,90 @@ void addModes(const std::vector<double>& column, const RecordPoints& grouped,
   }
 }
 
+// The text of `column` that most points of each record share, ties to the
+// smallest in the order of their bytes; none where none has a text.
+void addTextModes(const TextColumn& column, const RecordPoints& grouped, TextColumn& modes) {
+  const std::size_t records = grouped.first.size() - 1;
+  modes.reserve(records);
+  std::vector<std::uint32_t> codes;
+  for (std::size_t r = 0; r < records; ++r) {
+    codes.clear();
+    for (std::int64_t k = grouped.first[r]; k < grouped.first[r + 1]; ++k) {
+      const std::uint32_t code =
+          column.code(static_cast<std::size_t>(grouped.points[static_cast<std::size_t>(k)]));
+      if (code != TextColumn::kNoText) codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::uint32_t mode = TextColumn::kNoText;
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < codes.size();) {
+      std::size_t end = start + 1;
+      while (end < codes.size() && codes[end] == codes[start]) ++end;
+      if (end - start > longest ||
+          (end - start == longest && column.word(codes[start]) < column.word(mode))) {
+        longest = end - start;
+        mode = codes[start];
+      }
+      start = end;
+    }
+    modes.push(mode == TextColumn::kNoText ? std::string_view() : column.word(mode));
+  }
+}
+
+// The name a centroid's attribute carries of the source's `name`: a source
+// traced before has its own count and chain, carried as mean_count and
+// mean_chain.
+std::string carriedName(const std::string& name) {
+  return name == "count" || name == "chain" ? "mean_" + name : name;
+}
+
 // Carries the attributes of the source to the records, one column at a
-// time: a measure as its mean, a code as the value most of a record's
-// points share. The points grouped by record are made once, for the first
-// code.
+// time, each under its carried name: a measure as its mean, a code or a
+// text as the value most of a record's points share. The points grouped by
+// record are made once, for the first code or text.
 class Carrier {
  public:
   Carrier(const std::vector<std::int64_t>& labels, PointTable& centroids)
       : labels_(labels), centroids_(centroids) {}
 
-  // Whether a column of `kind` is carried as a code, given its values.
+  // Whether a number column of `kind` is carried as a code, given its
+  // values.
   static bool isCode(AttributeKind kind, const std::vector<double>& column) {
-    return kind == AttributeKind::code || (kind == AttributeKind::wholeIsCode && allWhole(column));
+    return kind == AttributeKind::code || (kind == AttributeKind::untyped && allWhole(column));
   }
 
-  void carry(const std::vector<double>& column, bool code) {
-    const std::size_t records = centroids_.xs.size();
-    std::vector<double>& carried = centroids_.values.emplace_back();
-    centroids_.info.kinds.push_back(code ? AttributeKind::code : AttributeKind::measure);
-    if (!code) {
-      addMeans(column, labels_, records, carried);
-      return;
+  void carry(const std::string& name, const std::vector<double>& column, bool code) {
+    const std::size_t carried = add(name, code ? AttributeKind::code : AttributeKind::measure);
+    if (code) {
+      addModes(column, grouped(), centroids_.values[carried]);
+    } else {
+      addMeans(column, labels_, centroids_.xs.size(), centroids_.values[carried]);
     }
-    if (!groupedYet_) {
-      grouped_ = pointsByRecord(labels_, records);
-      groupedYet_ = true;
-    }
-    addModes(column, grouped_, carried);
+  }
+
+  void carryText(const std::string& name, const TextColumn& column) {
+    const std::size_t carried = add(name, AttributeKind::text);
+    addTextModes(column, grouped(), centroids_.texts[carried]);
   }
 
   // A measure's means, made from its sums and counts.
-  void carryMeans(std::vector<double> means) {
-    centroids_.values.push_back(std::move(means));
-    centroids_.info.kinds.push_back(AttributeKind::measure);
+  void carryMeans(const std::string& name, std::vector<double> means) {
+    centroids_.values[add(name, AttributeKind::measure)] = std::move(means);
   }
 
  private:
+  std::size_t add(const std::string& name, AttributeKind kind) {
+    centroids_.addAttribute(carriedName(name), kind);
+    return centroids_.values.size() - 1;
+  }
+  const RecordPoints& grouped() {
+    if (!groupedYet_) {
+      grouped_ = pointsByRecord(labels_, centroids_.xs.size());
+      groupedYet_ = true;
+    }
+    return grouped_;
+  }
+
   const std::vector<std::int64_t>& labels_;
   PointTable& centroids_;
   RecordPoints grouped_;
@@ -173,8 +221,13 @@ void addCarried(const PointTable& source, const std::vector<std::int64_t>& label
                 PointTable& centroids) {
   Carrier carrier(labels, centroids);
   for (std::size_t a = 0; a < source.values.size(); ++a) {
+    const std::string& name = source.info.attributes[a];
+    if (source.isText(a)) {
+      carrier.carryText(name, source.texts[a]);
+      continue;
+    }
     const std::vector<double>& column = source.values[a];
-    carrier.carry(column, Carrier::isCode(kindOf(source.info, a), column));
+    carrier.carry(name, column, Carrier::isCode(kindOf(source.info, a), column));
   }
 }
 
@@ -224,12 +277,12 @@ bool addCarried(const TraceSource& source, const std::vector<std::int64_t>& labe
         if (!source.readAttribute(a, first, points, block.data())) return false;
         accumulate(block.data(), labels.data() + first, points, sums, counts);
       }
-      carrier.carryMeans(meansOf(sums, counts));
+      carrier.carryMeans(source.info().attributes[a], meansOf(sums, counts));
       continue;
     }
     column.resize(static_cast<std::size_t>(source.size()));
     if (!source.readAttribute(a, 0, source.size(), column.data())) return false;
-    carrier.carry(column, Carrier::isCode(kind, column));
+    carrier.carry(source.info().attributes[a], column, Carrier::isCode(kind, column));
   }
   return true;
 }
@@ -308,16 +361,6 @@ bool reportStatus(const orvidan::TraceSummary& summary, std::int64_t points, con
       // have one length.
       reportError("trasovani odmitlo nastaveni (%s)", orvidan::describe(summary.status));
       return false;
-  }
-}
-
-// The centroids' attribute names: count, chain, then the source's, a
-// source's own count and chain (a source traced before) as mean_count and
-// mean_chain.
-void nameAttributes(const SourceInfo& source, PointTable& centroids) {
-  for (const std::string& name : source.attributes) {
-    const bool taken = name == "count" || name == "chain";
-    centroids.info.attributes.push_back(taken ? "mean_" + name : name);
   }
 }
 
@@ -423,9 +466,8 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   PointTable& centroids = result.centroids;
   centroids.info.crsWkt = source.info.crsWkt;
   if (keep.attributes) {
-    centroids.info.attributes = {"count", "chain"};
-    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
-    centroids.values.assign(2, {});
+    centroids.addAttribute("count", AttributeKind::code);
+    centroids.addAttribute("chain", AttributeKind::code);
   }
   const auto points = static_cast<std::int64_t>(source.xs.size());
   const NonFinitePoints nonFinite = findNonFinite(source.xs, source.ys);
@@ -452,7 +494,6 @@ bool traceTable(PointTable& source, const TraceRequest& request, const TraceKeep
   noteStop(nonFinite, request, result);
   if (markUnits(source.info.crsWkt, request, result)) measureSpacing(source.xs, source.ys, result);
   if (keep.attributes) {
-    nameAttributes(source.info, centroids);
     addCarried(source, result.summary.labels, centroids);
   }
   return true;
@@ -465,9 +506,8 @@ bool traceSource(TraceSource& source, const TraceRequest& request, const TraceKe
   PointTable& centroids = result.centroids;
   centroids.info.crsWkt = source.info().crsWkt;
   if (keep.attributes) {
-    centroids.info.attributes = {"count", "chain"};
-    centroids.info.kinds = {AttributeKind::code, AttributeKind::code};
-    centroids.values.assign(2, {});
+    centroids.addAttribute("count", AttributeKind::code);
+    centroids.addAttribute("chain", AttributeKind::code);
   }
   const std::int64_t points = source.size();
   NonFinitePoints nonFinite;
@@ -509,7 +549,6 @@ bool traceSource(TraceSource& source, const TraceRequest& request, const TraceKe
     measureSpacing(xs, ys, result);
   }
   if (keep.attributes) {
-    nameAttributes(source.info(), centroids);
     return addCarried(source, result.summary.labels, centroids);
   }
   return true;
@@ -551,11 +590,17 @@ PointTable untracedPoints(const PointTable& source, const std::vector<std::int64
   SourceInfo info = source.info;
   info.count = -1;
   untraced.begin(info);
-  std::vector<double> values(source.values.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (labels[i] >= 0) continue;
-    for (std::size_t a = 0; a < values.size(); ++a) values[a] = source.values[a][i];
-    untraced.point(source.xs[i], source.ys[i], values);
+    untraced.xs.push_back(source.xs[i]);
+    untraced.ys.push_back(source.ys[i]);
+    for (std::size_t a = 0; a < source.values.size(); ++a) {
+      if (source.isText(a)) {
+        untraced.texts[a].push(source.texts[a].text(i));
+      } else {
+        untraced.values[a].push_back(source.values[a][i]);
+      }
+    }
   }
   untraced.info.count = static_cast<std::int64_t>(untraced.xs.size());
   return untraced;

@@ -10,8 +10,9 @@
 // in file order, of the attribute over the absorbed points that have a value
 // (NaN is no value), divided by their number in long double and then
 // rounded to double; a code as the value most of those points share, ties
-// to the smallest; NaN when none has one. A text's column is a code when
-// every value it holds is a whole number.
+// to the smallest; NaN when none has one; a text likewise, ties to the
+// smallest in the order of its bytes, none when none has one. An untyped
+// column (a text's) is a code when every value it holds is a whole number.
 //
 // The caller owns the source table, which must stay alive and unchanged
 // during traceTable (but for consumeCoordinates); the result owns its own

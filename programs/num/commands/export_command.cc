@@ -29,10 +29,7 @@ namespace {
 // system `crs`. False after reporting.
 bool loadTable(const char* numPath, const std::string& crs, PointTable& table) {
   PointList points;
-  {
-    WholeInput raw;
-    if (!loadPointFile(numPath, true, raw, points)) return false;
-  }
+  if (!loadPointFile(numPath, true, points)) return false;
   SourceInfo info;
   info.crsWkt = crs;
   info.count = points.count;
@@ -75,6 +72,7 @@ bool exportLas(const CommandLine& line, const char* target, PointTable& table) {
     return false;
   }
   if (!finishOutput(target, true, output)) return false;
+  noteTextsLeftOut(table, shownName(target, "standardni vystup"), "LAS");
   char scale[kNumberTextCapacity + 1] = {};
   char most[kNumberTextCapacity + 1] = {};
   formatNumber(options.scale, scale);
@@ -124,10 +122,9 @@ int runExport(const CommandLine& line) {
     }
   }
   if (kind == FormatId::text && !csv) {
-    WholeInput raw;
     PointList points;
     if (pointFile) {
-      if (!loadPointFile(numPath, true, raw, points)) return 1;
+      if (!loadPointFile(numPath, true, points)) return 1;
     } else {
       PointTable table;
       if (!readSourceTable(numPath, options, table) || !pointsOfTable(table, numPath, points)) {

@@ -14,6 +14,7 @@
 #include "nearest_neighbour.h"
 #include "number_text.h"
 #include "point_file_read.h"
+#include "point_record.h"
 #include "point_records.h"
 #include "progress.h"
 #include "shown_text.h"
@@ -69,18 +70,14 @@ int runInfo(const CommandLine& line) {
   // A point file is measured as its bytes stand; any other source as the
   // trace reads it, into `table`.
   const bool pointFile = format->id == FormatId::pointFile;
-  WholeInput raw;
   std::int64_t rawSize = 0;
   std::int64_t trailing = 0;
   PointList points;
   PointTable table;
   std::string crs;
   if (pointFile) {
-    if (!loadPointFile(path, false, raw, points)) return 1;
-    // Only the file's size and trailing bytes are wanted of its bytes.
-    rawSize = raw.size;
-    trailing = trailingBytes(raw.bytes());
-    raw = WholeInput();
+    if (!loadPointFile(path, false, points, &rawSize)) return 1;
+    trailing = rawSize - points.count * kRecordBytes;
     if (!readSidecar(path, crs)) return 1;
   } else {
     if (!readSourceTable(path, options, table) || !pointsOfTable(table, path, points)) {
@@ -89,16 +86,36 @@ int runInfo(const CommandLine& line) {
     crs = table.info.crsWkt;
   }
   const FieldSummary summary = summarizeField(points);
+  // The field's first point that will stop a trace, said before any.
+  std::int64_t firstNonFinite = -1;
+  std::int64_t nonFinite = 0;
+  for (std::int64_t i = 0; i < points.count; ++i) {
+    const PlanarPoint& point = points.slots[i];
+    if (std::isfinite(point.x) && std::isfinite(point.y)) continue;
+    if (firstNonFinite < 0) firstNonFinite = i;
+    ++nonFinite;
+  }
+  // The trace of a point file takes the points in their order, which the
+  // neighbour distances change.
+  if (pointFile && line.tracing.hasRadius) {
+    table.begin(SourceInfo{});
+    table.xs.reserve(static_cast<std::size_t>(points.count));
+    table.ys.reserve(static_cast<std::size_t>(points.count));
+    for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
+  }
   NeighbourDistances neighbours;
   GatherRadii radii[2];
   const double cyd = line.tracing.cyd;
   Progress& progress = commandProgress();
-  if (!measureNeighbourDistances(points, neighbours, &progress) ||
-      !measureGatherRadii(points, cyd, radii[0]) ||
-      (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1]))) {
+  // The radii sample the points in the field's order, before the distances
+  // sort them.
+  if (!measureGatherRadii(points, cyd, radii[0]) ||
+      (cyd != 1.0 && !measureGatherRadii(points, 1.0, radii[1])) ||
+      !measureNeighbourDistances(points, neighbours, &progress)) {
     reportError("nedostatek pameti pro vzdalenosti sousedu");
     return 1;
   }
+  points = PointList();
   std::printf("Soubor: %s\n", shownName(path, "standardni vstup"));
   if (!crs.empty()) {
     std::string name;
@@ -126,25 +143,9 @@ int runInfo(const CommandLine& line) {
   printGatherRadii(radii[0]);
   if (cyd != 1.0) printGatherRadii(radii[1]);
   if (!line.tracing.hasRadius) {
-    // The field's first point that will stop a trace, said before any.
-    std::int64_t first = -1;
-    std::int64_t count = 0;
-    for (std::int64_t i = 0; i < points.count; ++i) {
-      const PlanarPoint& point = points.slots[i];
-      if (std::isfinite(point.x) && std::isfinite(point.y)) continue;
-      if (first < 0) first = i;
-      ++count;
-    }
-    warnNonFinite(first, count);
+    warnNonFinite(firstNonFinite, nonFinite);
   } else {
     // The trace in memory, as orvidan would run it (or the whole field).
-    if (pointFile) {
-      table.begin(SourceInfo{});
-      table.xs.reserve(static_cast<std::size_t>(points.count));
-      table.ys.reserve(static_cast<std::size_t>(points.count));
-      for (const PlanarPoint& point : points) table.point(point.x, point.y, {});
-    }
-    points = PointList();
     TracedTable traced;
     TraceKeeping keep;
     keep.consumeCoordinates = true;

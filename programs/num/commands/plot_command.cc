@@ -73,13 +73,12 @@ bool writePicture(const char* picture, const Draw& draw) {
   return finishOutput(picture, output.writeError() == 0, output);
 }
 
-// The points of a picture's file: a point file as its records stand (its
-// bytes in `raw`), any other source as the trace reads it.
-bool loadPlotted(const char* path, const ReadOptions& options, WholeInput& raw,
-                 PointList& points) {
+// The points of a picture's file: a point file as its records stand, any
+// other source as the trace reads it.
+bool loadPlotted(const char* path, const ReadOptions& options, PointList& points) {
   const Format* format = sourceFormat(path, options);
   if (format == nullptr) return false;
-  if (format->id == FormatId::pointFile) return loadPointFile(path, true, raw, points);
+  if (format->id == FormatId::pointFile) return loadPointFile(path, true, points);
   PointTable table;
   return readSourceTable(path, options, table) && pointsOfTable(table, path, points);
 }
@@ -174,12 +173,10 @@ int runPlot(const CommandLine& line) {
     reportError("standardni vstup muze byt jen jeden ze souboru");
     return 1;
   }
-  WholeInput inputRaw;
   PointList input;
-  if (!loadPlotted(line.files[0], line.readOptions(), inputRaw, input)) return 1;
-  WholeInput traceRaw;
+  if (!loadPlotted(line.files[0], line.readOptions(), input)) return 1;
   PointList trace;
-  if (line.fileCount > 1 && !loadPlotted(line.files[1], line.readOptions(), traceRaw, trace)) {
+  if (line.fileCount > 1 && !loadPlotted(line.files[1], line.readOptions(), trace)) {
     return 1;
   }
   const PlotFrame frame = framePlot(input, trace, !line.stretch);

@@ -111,7 +111,7 @@ bool traceInto(const char* source, const char* target, const CommandLine& line,
                const TraceRequest& request, TaskOutcome& outcome) {
   const Format* format = sourceFormat(source, line.readOptions());
   if (format == nullptr) return false;
-  TraceSource points(shownName(source, "standardni vstup"), folderOf(target));
+  TraceInput points(shownName(source, "standardni vstup"), folderOf(target));
   if (!openTraceInput(*format, source, line.readOptions(), points)) return false;
   TableTarget result;
   if (!result.open(target)) return false;
@@ -120,7 +120,7 @@ bool traceInto(const char* source, const char* target, const CommandLine& line,
   keep.restarts = targetFormat(target).id == FormatId::gis;
   Progress quiet(false);
   TracedTable traced;
-  if (!traceSource(points, request, keep, quiet, traced) ||
+  if (!traceInput(points, request, keep, quiet, traced, nullptr) ||
       !chooseTargetScale(target, traced.centroids, result) ||
       !result.write(traced.centroids, quiet, "zapis centroidu",
                     keep.restarts ? &traced.summary.restarts : nullptr) ||

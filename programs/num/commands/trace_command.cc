@@ -34,7 +34,7 @@ int runTrace(const CommandLine& line) {
   Progress& progress = commandProgress();
   // The source's temporary files, and the index when it must go on disk,
   // go beside the target when no temporary folder takes them.
-  TraceSource source(shownName(sourcePath, "standardni vstup"), folderOf(targetPath));
+  TraceInput source(shownName(sourcePath, "standardni vstup"), folderOf(targetPath));
   if (!openTraceInput(*sourceKind, sourcePath, line.readOptions(), source)) return 1;
   // Both results are opened before the trace, so that a target that cannot
   // be created costs no tracing, and put in place only once both are
@@ -48,9 +48,9 @@ int runTrace(const CommandLine& line) {
   keep.attributes = true;
   keep.labels = untracedPath != nullptr;
   keep.restarts = targetFormat(targetPath).id == FormatId::gis;
-  if (!traceSource(source, settings, keep, progress, traced)) return 1;
   PointTable untraced;
-  if (untracedPath != nullptr && !untracedPoints(source, traced.summary.labels, untraced)) {
+  if (!traceInput(source, settings, keep, progress, traced,
+                  untracedPath != nullptr ? &untraced : nullptr)) {
     return 1;
   }
   // A LAS result's scale fits its system's unit and its spacing.
@@ -91,8 +91,8 @@ extern const CommandSpec kTraceCommand{
     .mostFiles = 2,
     .options = kOptions,
     .help = "  trace ZDROJ CIL --rd R trasuje jako orvidan; centroidy s count, chain\n"
-            "                         a atributy (velicina prumerem, kod nejcastejsi\n"
-            "                         hodnotou) do .num, textu, LAS nebo GIS\n"
+            "                         a atributy (velicina prumerem, kod i text\n"
+            "                         nejcastejsi hodnotou) do .num, textu, LAS nebo GIS\n"
             "  trace ZDROJ... --to SLOZKA --rd R\n"
             "                         davka: kazdy zdroj do SLOZKA pod svym jmenem, nekolik\n"
             "                         naraz; na konci tabulka souhrnu\n",

@@ -14,6 +14,7 @@
 #include "point_record.h"
 #include "sidecar.h"
 #include "stored_crs.h"
+#include "table_target.h"
 
 namespace orvidan::num {
 namespace {
@@ -49,12 +50,15 @@ Opened openRecords(const char* path, TraceSource& source) {
 }  // namespace
 
 bool openTraceInput(const Format& format, const char* path, const ReadOptions& options,
-                    TraceSource& source) {
+                    TraceInput& input) {
+  input.inFiles = format.id == FormatId::pointFile || format.id == FormatId::las;
+  if (!input.inFiles) return readSourceTable(path, options, input.table);
   const char* shown = shownName(path, "standardni vstup");
-  if (format.id != FormatId::text && (options.x.given() || options.y.given())) {
+  if (options.x.given() || options.y.given()) {
     reportError("volby --x a --y plati jen pro text, '%s' neni text", shown);
     return false;
   }
+  TraceSource& source = input.files;
   const Opened opened = format.id == FormatId::pointFile && std::strcmp(path, "-") != 0
                             ? openRecords(path, source)
                             : Opened::other;
@@ -68,6 +72,18 @@ bool openTraceInput(const Format& format, const char* path, const ReadOptions& o
   // A system given by its code becomes WKT, as import stores it, for the
   // targets that keep only WKT (LAS 1.4, a sidecar).
   return expandStoredCrs(source.crsWkt(), false, shown);
+}
+
+bool traceInput(TraceInput& input, const TraceRequest& request, TraceKeeping keep,
+                Progress& progress, TracedTable& result, PointTable* untraced) {
+  if (input.inFiles) {
+    return traceSource(input.files, request, keep, progress, result) &&
+           (untraced == nullptr || untracedPoints(input.files, result.summary.labels, *untraced));
+  }
+  keep.consumeCoordinates = untraced == nullptr;
+  if (!traceTable(input.table, request, keep, progress, result)) return false;
+  if (untraced != nullptr) *untraced = untracedPoints(input.table, result.summary.labels);
+  return true;
 }
 
 }  // namespace orvidan::num

@@ -21,7 +21,9 @@ class CrsProbe final : public PointConsumer {
     begun = true;
     return false;
   }
-  bool point(double, double, std::span<const double>) override { return false; }
+  bool point(double, double, std::span<const double>, std::span<const std::string_view>) override {
+    return false;
+  }
   std::string crs;
   bool begun = false;
 };

@@ -13,25 +13,32 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "text_column.h"
 
 namespace orvidan::num {
 
 // What an attribute's values are, which decides what a centroid of several
 // points carries: a measure (height, intensity, time) as the mean, a code or
-// a flag (a LAS classification, return number, point source...) as the value
-// most of the points share, ties to the smallest.
+// a flag (a LAS classification, return number, point source...) or a text as
+// the value most of the points share, ties to the smallest (for texts in the
+// order of their bytes).
 enum class AttributeKind {
   measure,
   code,
-  // a code when every value present is a whole number, else a measure: a
-  // text's column, which declares no type
-  wholeIsCode,
+  // a text's column, which declares no type: a text once a value is not a
+  // number; else a code when every value present is a whole number, else a
+  // measure
+  untyped,
+  // a text a point (a GIS String field, a text's column of words)
+  text,
 };
 
 struct SourceInfo {
-  // The names of the numeric attributes of every point, in the order of the
-  // values that point() passes: "z" for heights, then the source's own names
+  // The names of the attributes of every point, in the order of the values
+  // that point() passes: "z" for heights, then the source's own names
   // ("intensity", "classification", "gps_time", a text column's header...).
   std::vector<std::string> attributes;
   // The kind of each attribute, in the same order; an attribute past its
@@ -52,23 +59,51 @@ class PointConsumer {
   virtual ~PointConsumer() = default;
   // Called once, before the first point.
   virtual bool begin(const SourceInfo& info) = 0;
-  // `attributes` holds one value per name of SourceInfo::attributes (NaN
-  // where the source has none for this point).
-  virtual bool point(double x, double y, std::span<const double> attributes) = 0;
+  // `attributes` holds one number per name of SourceInfo::attributes (NaN
+  // where the source has none for this point, and for a text attribute).
+  // `texts` is empty for a source without texts, else it holds one text per
+  // name: a text attribute's value, empty for none; for an untyped
+  // attribute, empty while its value is the number, else the value as it
+  // is written, which is no number (or follows one that was not).
+  virtual bool point(double x, double y, std::span<const double> attributes,
+                     std::span<const std::string_view> texts = {}) = 0;
 };
 
-// Every point of a source in memory: column-wise, values[a][i] being attribute
-// a of point i. Memory failure throws std::bad_alloc, which orvidan-num's main
+// Every point of a source in memory: column-wise, values[a][i] being the
+// number attribute a of point i, texts[a].text(i) the text of a text
+// attribute. An untyped attribute becomes a text attribute (its kind in
+// info text) with the first text point() passes for it: the numbers before
+// it become their shortest texts (number_text.h), "007" read as 7 giving
+// "7". Memory failure throws std::bad_alloc, which orvidan-num's main
 // reports as a lack of memory.
 class PointTable final : public PointConsumer {
  public:
+  // Takes the source's attributes; info.kinds gets one kind a name.
   bool begin(const SourceInfo& info) override;
-  bool point(double x, double y, std::span<const double> attributes) override;
+  bool point(double x, double y, std::span<const double> attributes,
+             std::span<const std::string_view> texts = {}) override;
+
+  bool isText(std::size_t a) const { return kindOf(info, a) == AttributeKind::text; }
+  // Adds an attribute without values (the table's columns are filled by the
+  // caller).
+  void addAttribute(std::string name, AttributeKind kind);
+  // The names of the text attributes, as "a, b", empty for none.
+  std::string textNames() const;
 
   SourceInfo info;
   std::vector<double> xs;
   std::vector<double> ys;
+  // One column an attribute in each: a number attribute's values (its
+  // TextColumn empty), a text attribute's texts (its values empty).
   std::vector<std::vector<double>> values;
+  std::vector<TextColumn> texts;
+
+ private:
+  void becomeText(std::size_t a);
 };
+
+// Notes that the target `shown` in `format` ("LAS", "bodovy soubor") leaves
+// out the text attributes of `table`, naming them; nothing when it has none.
+void noteTextsLeftOut(const PointTable& table, const char* shown, const char* format);
 
 }  // namespace orvidan::num

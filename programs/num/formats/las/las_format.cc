@@ -15,7 +15,8 @@ bool readSource(const char* path, const ReadOptions&, PointConsumer& consumer) {
 }
 
 // A table as LAS 1.4 at the scale chosen for it (heights at the default),
-// with a note of the points that scale rounded and by how much at most.
+// with a note of the text attributes left out and of the points that scale
+// rounded and by how much at most.
 bool writeTable(const TableWrite& write, ByteSink& sink) {
   LasWriteOptions options;
   if (write.lasScale > 0) {
@@ -25,6 +26,7 @@ bool writeTable(const TableWrite& write, ByteSink& sink) {
   std::int64_t rounded = 0;
   double largest = 0;
   if (!writeLas(*write.table, options, sink, rounded, &largest)) return false;
+  noteTextsLeftOut(*write.table, shownName(write.path, "standardni vystup"), "LAS");
   if (rounded > 0) {
     const auto count = static_cast<long long>(rounded);
     char scale[kNumberTextCapacity + 1] = {};

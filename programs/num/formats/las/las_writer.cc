@@ -19,12 +19,12 @@
 // 0-65535, return number 0-15 in 1.4 and 0-7 in 1.2, without an attribute
 // its number of returns the same but at least 1, classification 0-255 in
 // 1.4 and 0-31 in 1.2, a flag 0-1, a code its bits' range), NaN giving 0;
-// GPS time is written as it is. Every
-// other attribute but "z" (count, chain, mean_...) follows the record as an
-// extra double (data type 10) described in the Extra Bytes record
-// ("LASF_Spec" 4), its name cut to 32 bytes, NaN its "no data" value. LAS 1.2
-// gets the same extra bytes and record: its readers skip the bytes past the
-// format's fields, as the record length tells them.
+// GPS time is written as it is. Every other number attribute but "z"
+// (count, chain, mean_...) follows the record as an extra double (data type
+// 10) described in the Extra Bytes record ("LASF_Spec" 4), its name cut to
+// 32 bytes, NaN its "no data" value. LAS 1.2 gets the same extra bytes and
+// record: its readers skip the bytes past the format's fields, as the record
+// length tells them. Text attributes are left out.
 //
 // The coordinate system: LAS 1.4 holds it as the WKT record, so a system that
 // is not WKT ("EPSG:n" that no GDAL expanded) is left out with a warning.
@@ -80,22 +80,27 @@ struct AttributePlaces {
   std::vector<std::size_t> extra;
 };
 
-// The attribute named as code field `c`, or -1.
-int codeNamed(const std::vector<std::string>& names, std::size_t c) {
-  const auto found = std::find(names.begin(), names.end(), kCodeFields[c].name);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+// The number attribute named as code field `c`, or -1.
+int codeNamed(const PointTable& table, std::size_t c) {
+  const std::vector<std::string>& names = table.info.attributes;
+  for (std::size_t a = 0; a < names.size(); ++a) {
+    if (names[a] == kCodeFields[c].name && !table.isText(a)) return static_cast<int>(a);
+  }
+  return -1;
 }
 
-AttributePlaces placesOf(const std::vector<std::string>& names, int format) {
+// Texts have no place in LAS: their attributes are left out.
+AttributePlaces placesOf(const PointTable& table, int format) {
+  const std::vector<std::string>& names = table.info.attributes;
   AttributePlaces places;
   for (std::size_t c = 0; c < std::size(kCodeFields); ++c) {
     // A field the written format has no place for travels as extra bytes.
-    places.codes[c] = placeIn(kCodeFields[c], format).at >= 0 ? codeNamed(names, c) : -1;
+    places.codes[c] = placeIn(kCodeFields[c], format).at >= 0 ? codeNamed(table, c) : -1;
   }
   for (std::size_t a = 0; a < names.size(); ++a) {
     const std::string& name = names[a];
     const int at = static_cast<int>(a);
-    if (name == "z") continue;
+    if (name == "z" || table.isText(a)) continue;
     if (std::find(std::begin(places.codes), std::end(places.codes), at) !=
         std::end(places.codes)) {
       continue;
@@ -494,10 +499,9 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
                 std::numeric_limits<std::uint32_t>::max(), static_cast<long long>(count));
     return false;
   }
-  const auto z = std::find(table.info.attributes.begin(), table.info.attributes.end(), "z");
   const double* zs = nullptr;
-  if (z != table.info.attributes.end()) {
-    zs = table.values[static_cast<std::size_t>(z - table.info.attributes.begin())].data();
+  for (std::size_t a = 0; a < table.info.attributes.size() && zs == nullptr; ++a) {
+    if (table.info.attributes[a] == "z" && !table.isText(a)) zs = table.values[a].data();
   }
   Axis axes[3] = {{'X', table.xs.data(), options.scale},
                   {'Y', table.ys.data(), options.scale},
@@ -518,7 +522,7 @@ bool writeLas(const PointTable& table, const LasWriteOptions& options, ByteSink&
   }
   const bool v14 = options.minorVersion == 4;
   const AttributePlaces places =
-      placesOf(table.info.attributes, v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12);
+      placesOf(table, v14 ? kWrittenPointsFormat14 : kWrittenPointsFormat12);
   // A record length and a record's data length are 16-bit.
   const std::size_t mostExtra =
       std::min((65535 - static_cast<std::size_t>(kRecordSizes[kWrittenPointsFormat12])) / 8,

@@ -9,15 +9,13 @@
 
 namespace orvidan::num {
 
-bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points) {
+bool loadPointFile(const char* path, bool warnTrailing, PointList& points,
+                   std::int64_t* fileBytes) {
+  WholeInput raw;
   if (!readInput(path, raw)) return false;
-  const char* name = shownName(path, "standardni vstup");
-  const std::int64_t trailing = trailingBytes(raw.bytes());
-  if (warnTrailing) warnTrailingBytes(name, trailing);
-  if (!decodePointFile(raw.bytes(), points)) {
-    reportError("nedostatek pameti pro body souboru '%s'", name);
-    return false;
-  }
+  if (warnTrailing) warnTrailingBytes(shownName(path, "standardni vstup"), trailingBytes(raw.bytes()));
+  if (fileBytes != nullptr) *fileBytes = raw.size;
+  decodePointFile(raw.block, raw.size, points);
   return true;
 }
 

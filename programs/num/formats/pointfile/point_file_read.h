@@ -11,9 +11,12 @@
 
 namespace orvidan::num {
 
-// Reads the point file `path` ("-": standard input) into `raw` and its whole
-// records into `points`, warning about trailing bytes when `warnTrailing`.
-bool loadPointFile(const char* path, bool warnTrailing, WholeInput& raw, PointList& points);
+// Reads the whole records of the point file `path` ("-": standard input)
+// into `points`, warning about trailing bytes when `warnTrailing`; the
+// records are decoded where they were read, so the field takes its bytes'
+// room alone. `fileBytes`, when given, gets the size read.
+bool loadPointFile(const char* path, bool warnTrailing, PointList& points,
+                   std::int64_t* fileBytes = nullptr);
 
 // Warns, when `trailing` is not 0, that the point file shown as `name` ends
 // in that many bytes that make no whole record and are left out.

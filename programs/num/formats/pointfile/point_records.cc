@@ -1,5 +1,7 @@
 #include "point_records.h"
 
+#include <cstring>
+
 #include "point_record.h"
 #include "record_writer.h"
 
@@ -9,17 +11,18 @@ std::int64_t trailingBytes(std::string_view fileBytes) {
   return static_cast<std::int64_t>(fileBytes.size()) % kRecordBytes;
 }
 
-bool decodePointFile(std::string_view fileBytes, PointList& points) {
-  const std::int64_t count = static_cast<std::int64_t>(fileBytes.size()) / kRecordBytes;
-  points.count = 0;
-  if (!points.slots.allocate(count)) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(fileBytes.data());
+void decodePointFile(HeapArray<char>& block, std::int64_t size, PointList& points) {
+  static_assert(sizeof(PlanarPoint) == kRecordBytes);
+  const std::int64_t count = size / kRecordBytes;
+  auto* const bytes = reinterpret_cast<unsigned char*>(block.data());
+  // Each record is read whole before its point is written over it.
   for (std::int64_t i = 0; i < count; ++i) {
-    points.slots[i] = PlanarPoint{decodeCoordinate(bytes + i * kRecordBytes + kXOffset),
-                                  decodeCoordinate(bytes + i * kRecordBytes + kYOffset)};
+    unsigned char* const record = bytes + i * kRecordBytes;
+    const PlanarPoint point{decodeCoordinate(record + kXOffset), decodeCoordinate(record + kYOffset)};
+    std::memcpy(record, &point, sizeof point);
   }
+  points.slots.adopt(reinterpret_cast<PlanarPoint*>(block.release()), count);
   points.count = count;
-  return true;
 }
 
 bool writePointFile(const PointList& points, ByteSink& sink) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_sink.h"
+#include "heap_array.h"
 #include "planar_point.h"
 
 namespace orvidan::num {
@@ -14,9 +15,10 @@ namespace orvidan::num {
 // The bytes after the last whole record: 0 to 15.
 std::int64_t trailingBytes(std::string_view fileBytes);
 
-// Fills `points` with every whole record of `fileBytes`, bit for bit; trailing
-// bytes are left out. Returns false, with `points` empty, when memory fails.
-bool decodePointFile(std::string_view fileBytes, PointList& points);
+// Turns every whole record of the first `size` bytes of `block` into
+// `points` bit for bit, in place: the points take the block over, which is
+// then empty. Trailing bytes are left out.
+void decodePointFile(HeapArray<char>& block, std::int64_t size, PointList& points);
 
 // Writes the points as records, in order. Returns false when `sink` fails.
 bool writePointFile(const PointList& points, ByteSink& sink);

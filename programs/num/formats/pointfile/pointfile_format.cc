@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "messages.h"
 #include "point_file_read.h"
 #include "progress.h"
 #include "record_writer.h"
@@ -18,7 +19,8 @@ bool readSource(const char* path, const ReadOptions&, PointConsumer& consumer) {
   return readPointFile(path, consumer);
 }
 
-// X and Y of every point as one record; the attributes have no room.
+// X and Y of every point as one record; the attributes have no room, and
+// texts left out are named.
 bool writeRecords(const TableWrite& write, ByteSink& sink) {
   RecordWriter writer(sink);
   const PointTable& table = *write.table;
@@ -27,7 +29,9 @@ bool writeRecords(const TableWrite& write, ByteSink& sink) {
     write.progress->update(write.what, static_cast<std::int64_t>(i), static_cast<std::int64_t>(n));
     if (!writer.point(table.xs[i], table.ys[i], {})) return false;
   }
-  return writer.finish();
+  if (!writer.finish()) return false;
+  noteTextsLeftOut(table, shownName(write.path, "standardni vystup"), "bodovy soubor");
+  return true;
 }
 
 // The sidecar of a named file that is, or will be, a regular one.

@@ -10,7 +10,8 @@ bool RecordWriter::begin(const SourceInfo& info) {
   return true;
 }
 
-bool RecordWriter::point(double x, double y, std::span<const double>) {
+bool RecordWriter::point(double x, double y, std::span<const double>,
+                         std::span<const std::string_view>) {
   chunk_->add(x, y);
   ++count_;
   return !chunk_->full() || flush();

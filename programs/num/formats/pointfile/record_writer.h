@@ -22,7 +22,8 @@ class RecordWriter final : public PointConsumer {
 
   bool begin(const SourceInfo& info) override;
   // Returns false, stopping the reader, once the sink has failed.
-  bool point(double x, double y, std::span<const double> attributes) override;
+  bool point(double x, double y, std::span<const double> attributes,
+             std::span<const std::string_view> texts = {}) override;
 
   // Writes out the last chunk; false when the sink failed at any time.
   bool finish();

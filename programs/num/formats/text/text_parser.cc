@@ -171,7 +171,9 @@ bool TextParser::quickPoint(std::string_view line, double& x, double& y) const {
 }
 
 bool TextParser::take(double x, double y) {
-  if (!consumer_.point(x, y, values_)) {
+  const std::span<const std::string_view> texts =
+      anyText_ ? std::span<const std::string_view>(texts_) : std::span<const std::string_view>();
+  if (!consumer_.point(x, y, values_, texts)) {
     stopped_ = true;
     outcome_.status = TextStatus::stopped;
     return false;
@@ -305,9 +307,12 @@ bool TextParser::begin(std::vector<std::string> attributes) {
   for (const std::string& name : info.attributes) {
     const bool measure = axisOfName(name) == Axis::z || sameName(name, "intensity") ||
                          sameName(name, "gps_time");
-    info.kinds.push_back(measure ? AttributeKind::measure : AttributeKind::wholeIsCode);
+    info.kinds.push_back(measure ? AttributeKind::measure : AttributeKind::untyped);
+    reading_.push_back(measure ? Reading::numbers : Reading::untyped);
   }
   values_.assign(info.attributes.size(), std::numeric_limits<double>::quiet_NaN());
+  texts_.assign(info.attributes.size(), {});
+  unescaped_.assign(info.attributes.size(), {});
   lastColumn_ = std::max({xColumn_, yColumn_, static_cast<int>(attributeOf_.size()) - 1});
   begun_ = true;
   if (consumer_.begin(info)) return true;
@@ -324,6 +329,7 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
   bool haveX = false;
   bool haveY = false;
   std::fill(values_.begin(), values_.end(), std::numeric_limits<double>::quiet_NaN());
+  if (anyText_) std::fill(texts_.begin(), texts_.end(), std::string_view());
   int seen = 0;  // the fields read
   bool badNumber = false;
   for (int column = 0; column <= lastColumn_ && fields.next(field); ++column) {
@@ -338,9 +344,16 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
       haveY = true;
     } else if (static_cast<std::size_t>(column) < attributeOf_.size() &&
                attributeOf_[static_cast<std::size_t>(column)] >= 0) {
+      const auto a = static_cast<std::size_t>(attributeOf_[static_cast<std::size_t>(column)]);
       double value = 0.0;
-      if (reader_.number(field, fields.decimalComma(field), value)) {
-        values_[static_cast<std::size_t>(attributeOf_[static_cast<std::size_t>(column)])] = value;
+      if (reading_[a] == Reading::texts) {
+        texts_[a] = textOf(field, a);
+      } else if (reader_.number(field, fields.decimalComma(field), value)) {
+        values_[a] = value;
+      } else if (reading_[a] == Reading::untyped && !field.text.empty() && !reader_.outOfMemory) {
+        reading_[a] = Reading::texts;
+        anyText_ = true;
+        texts_[a] = textOf(field, a);
       }
     }
   }
@@ -357,6 +370,12 @@ bool TextParser::points(std::string_view raw, std::string_view trimmed, std::int
     return stop(TextStatus::badLine, raw, offset);
   }
   return take(x, y);
+}
+
+std::string_view TextParser::textOf(const TextField& field, std::size_t attribute) {
+  if (!field.quoted || field.text.find('"') == std::string_view::npos) return field.text;
+  unescaped_[attribute] = FieldReader::name(field);
+  return unescaped_[attribute];
 }
 
 bool TextParser::stop(TextStatus status, std::string_view raw, std::int64_t offset) {

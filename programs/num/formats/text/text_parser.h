@@ -4,22 +4,25 @@
 //
 // The format, one point a line: lines end in "\n" (a "\r" before it is
 // dropped); a UTF-8 byte-order mark before the first line is skipped. Blank
-// lines are skipped; so are, and counted, lines whose first non-blank
-// character is '#' (comments) or '>' (the segment headers of GMT's
-// multi-segment text, as survey exports write them too). Fields
-// are split as text_fields.h describes. The first other line is a header when
-// none of its fields is a number and it holds no control bytes (bytes below
-// 0x20 but the tab, and 0x7f); its names choose the columns (header_names.h)
-// unless TextColumns does. On a header split at blanks, a field that is wholly
-// a unit in brackets or parentheses ("[m]", "(m)") belongs to the field before
-// it: "X [m] Y [m]" names two columns, "X [m]" and "Y [m]". Without a header, X and Y are columns 1 and 2
+// lines are skipped; so are, and counted, lines whose first non-blank character
+// is '#' (comments) or '>' (the segment headers of GMT's multi-segment text, as
+// survey exports write them too). Fields are split as text_fields.h describes.
+// The first other line is a header when none of its fields is a number and it
+// holds no control bytes (bytes below 0x20 but the tab, and 0x7f); its names
+// choose the columns (header_names.h) unless TextColumns does. On a header
+// split at blanks, a field that is wholly a unit in brackets or parentheses
+// ("[m]", "(m)") belongs to the field before it: "X [m] Y [m]" names two
+// columns, "X [m]" and "Y [m]". Without a header, X and Y are columns 1 and 2
 // (or those chosen by number) and a third column is Z. Columns that are not
-// read are ignored whatever they hold; a column kept as an attribute that
-// holds no number gives NaN. A line longer than kLongestLine bytes, or one
-// whose X or Y field is missing or no number, is a bad line and stops the
-// parse. Lines of plain decimals split at blanks or at commas, the bulk of
-// large texts, are read on a quick path of one pass; whatever it does not
-// take goes the general way, to the same result.
+// read are ignored whatever they hold. A column kept as an attribute is untyped
+// (point_stream.h) but for the measures named as LAS names them (heights,
+// intensity, GPS time), where a field that is no number gives NaN: from its
+// first field that is neither empty nor a number on, the column passes its
+// fields as texts, a doubled quote of a quoted field read as one. A line longer
+// than kLongestLine bytes, or one whose X or Y field is missing or no number,
+// is a bad line and stops the parse. Lines of plain decimals split at blanks or
+// at commas, the bulk of large texts, are read on a quick path of one pass;
+// whatever it does not take goes the general way, to the same result.
 #pragma once
 
 #include <cstdint>
@@ -120,8 +123,18 @@ class TextParser {
   int xColumn_ = 0;                // counted from 0
   int yColumn_ = 1;
   int lastColumn_ = 1;             // the last column read
+  // What an attribute's fields are read as: numbers alone (a measure),
+  // numbers until a text (untyped), texts (since a field that was no number).
+  enum class Reading : unsigned char { numbers, untyped, texts };
+
+  std::string_view textOf(const TextField& field, std::size_t attribute);
+
   std::vector<int> attributeOf_;   // per column: its attribute's index, or -1
+  std::vector<Reading> reading_;   // per attribute
   std::vector<double> values_;     // the attributes of the current point
+  std::vector<std::string_view> texts_;  // their texts, into the line or unescaped_
+  std::vector<std::string> unescaped_;   // per attribute: a quoted field without its doubled quotes
+  bool anyText_ = false;                 // some attribute reads texts
 };
 
 }  // namespace orvidan::num

@@ -12,7 +12,8 @@ class ListCollector final : public PointConsumer {
  public:
   explicit ListCollector(PointList& points) : points_(points) {}
   bool begin(const SourceInfo&) override { return true; }
-  bool point(double x, double y, std::span<const double>) override {
+  bool point(double x, double y, std::span<const double>,
+             std::span<const std::string_view>) override {
     points_.slots[points_.count++] = PlanarPoint{x, y};
     return true;
   }

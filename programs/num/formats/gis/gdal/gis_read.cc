@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "gdal_session.h"
 #include "gis_crs.h"
 #include "messages.h"
+#include "number_text.h"
 
 namespace orvidan::num {
 namespace {
@@ -144,7 +146,8 @@ class LayerReader {
 
  private:
   // Tells the consumer the attributes: "z" from the geometry, then every
-  // numeric field (a field "z" gives way to the geometry's heights).
+  // numeric and String field (a field "z" gives way to the geometry's
+  // heights; without them it holds heights, a String one read as numbers).
   bool begin(bool hasZ) {
     SourceInfo info;
     hasZ_ = hasZ;
@@ -156,15 +159,31 @@ class LayerReader {
     for (int i = 0; i < definition.GetFieldCount(); ++i) {
       const OGRFieldDefn& field = *definition.GetFieldDefn(i);
       const OGRFieldType fieldType = field.GetType();
-      if (fieldType != OFTInteger && fieldType != OFTInteger64 && fieldType != OFTReal) continue;
-      if (hasZ && std::strcmp(field.GetNameRef(), "z") == 0) continue;
+      if (fieldType != OFTInteger && fieldType != OFTInteger64 && fieldType != OFTReal &&
+          fieldType != OFTString) {
+        continue;
+      }
+      const bool heights = std::strcmp(field.GetNameRef(), "z") == 0;
+      if (hasZ && heights) continue;
       info.attributes.emplace_back(field.GetNameRef());
-      // Integer fields hold codes and counts, Real fields measures.
-      info.kinds.push_back(fieldType == OFTReal ? AttributeKind::measure : AttributeKind::code);
+      // Integer fields hold codes and counts, Real fields measures, String
+      // fields texts.
+      const bool text = fieldType == OFTString && !heights;
+      AttributeKind kind = AttributeKind::measure;
+      if (text) {
+        kind = AttributeKind::text;
+      } else if (fieldType == OFTInteger || fieldType == OFTInteger64) {
+        kind = AttributeKind::code;
+      }
+      info.kinds.push_back(kind);
       fields_.push_back(i);
+      texts_.push_back(text);
+      anyText_ = anyText_ || text;
+      numberText_.push_back(fieldType == OFTString && heights);
     }
     info.crsWkt = crsOf(layer_);
     values_.assign(info.attributes.size(), kMissing);
+    if (anyText_) pointTexts_.assign(info.attributes.size(), {});
     return consumer_.begin(info);
   }
 
@@ -177,8 +196,17 @@ class LayerReader {
     const std::size_t first = hasZ_ ? 1 : 0;
     for (std::size_t f = 0; f < fields_.size(); ++f) {
       const int field = fields_[f];
-      values_[first + f] =
-          feature.IsFieldSetAndNotNull(field) ? feature.GetFieldAsDouble(field) : kMissing;
+      const bool present = feature.IsFieldSetAndNotNull(field) != 0;
+      if (texts_[f]) {
+        // GDAL keeps the text in the feature, which outlives the points.
+        pointTexts_[first + f] = present ? feature.GetFieldAsString(field) : "";
+      } else if (numberText_[f]) {
+        double value = kMissing;
+        if (present && !parseNumber(feature.GetFieldAsString(field), value)) value = kMissing;
+        values_[first + f] = value;
+      } else {
+        values_[first + f] = present ? feature.GetFieldAsDouble(field) : kMissing;
+      }
     }
     switch (wkbFlatten(geometry->getGeometryType())) {
       case wkbPoint:
@@ -196,7 +224,7 @@ class LayerReader {
 
   bool emit(const OGRPoint& point) {
     if (hasZ_) values_[0] = point.Is3D() ? point.getZ() : kMissing;
-    return consumer_.point(point.getX(), point.getY(), values_);
+    return consumer_.point(point.getX(), point.getY(), values_, pointTexts_);
   }
 
   void refuse(OGRwkbGeometryType type, GIntBig feature) {
@@ -217,7 +245,11 @@ class LayerReader {
   GdalMessages& messages_;
   bool hasZ_ = false;
   std::vector<int> fields_;     // the field of each attribute after "z"
+  std::vector<bool> texts_;     // for each field: a text attribute
+  std::vector<bool> numberText_;  // for each field: a String field of heights
+  bool anyText_ = false;
   std::vector<double> values_;  // the attributes of the current feature
+  std::vector<std::string_view> pointTexts_;  // their texts; empty without text attributes
   long long skipped_ = 0;       // features without geometry
 };
 

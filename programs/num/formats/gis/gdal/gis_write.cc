@@ -5,10 +5,12 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -64,11 +66,20 @@ std::string layerNameOf(const char* path) {
   return name;
 }
 
-// The type of the field of attribute `a`: a code (the centroids' "count"
-// and "chain", a LAS classification, an Integer field read) is Integer
-// (Integer64 beyond 32 bits) when every value is a whole number or missing;
-// every other attribute is Real.
+// Whether attribute `a` of `table` is a text. The library shares the
+// table's layout, not its code: it calls no member function of PointTable,
+// whose type information (which a sanitizer's checks of such calls need)
+// is the program's.
+bool isText(const PointTable& table, std::size_t a) {
+  return kindOf(table.info, a) == AttributeKind::text;
+}
+
+// The type of the field of attribute `a`: a text is String; a code (the
+// centroids' "count" and "chain", a LAS classification, an Integer field
+// read) is Integer (Integer64 beyond 32 bits) when every value is a whole
+// number or missing; every other attribute is Real.
 OGRFieldType fieldTypeOf(const PointTable& table, std::size_t a) {
+  if (isText(table, a)) return OFTString;
   const std::string& name = table.info.attributes[a];
   if (name != "count" && name != "chain" && kindOf(table.info, a) != AttributeKind::code) {
     return OFTReal;
@@ -115,7 +126,7 @@ class LayerWriter {
     }
     const auto& names = table_.info.attributes;
     for (std::size_t a = 0; a < names.size(); ++a) {
-      if (names[a] == "z") {
+      if (names[a] == "z" && !isText(table_, a)) {
         z_ = static_cast<int>(a);
       } else {
         fields_.push_back(a);
@@ -133,6 +144,12 @@ class LayerWriter {
     // grown a feature at a time.
     const bool packed = std::strcmp(format.driver, "GPKG") == 0;
     if (packed) options.SetNameValue("SPATIAL_INDEX", "NO");
+    // A shapefile's texts stay UTF-8 (GDAL would recode them to Latin-1),
+    // its .cpg saying so; one without texts gets no .cpg.
+    const bool shapefile = std::strcmp(format.driver, "ESRI Shapefile") == 0;
+    bool texts = false;
+    for (std::size_t a = 0; a < names.size(); ++a) texts = texts || isText(table_, a);
+    if (shapefile && texts) options.SetNameValue("ENCODING", "UTF-8");
     OGRLayer* layer = dataset.CreateLayer(layerNameOf(path_).c_str(), hasCrs_ ? &crs : nullptr,
                                           z_ >= 0 ? wkbPoint25D : wkbPoint, options.List());
     if (layer == nullptr) return failed("vrstvu nelze vytvorit");
@@ -140,6 +157,12 @@ class LayerWriter {
       const OGRFieldType type = fieldTypeOf(table_, a);
       integral_.push_back(type != OFTReal);
       OGRFieldDefn field(names[a].c_str(), type);
+      // A shapefile's text field is as wide as its longest text, at most the
+      // 254 bytes of a dBase field (GDAL cuts a longer one, with a warning).
+      if (type == OFTString && shapefile) {
+        field.SetWidth(
+            static_cast<int>(std::clamp<std::size_t>(table_.texts[a].longestWord(), 1, 254)));
+      }
       if (layer->CreateField(&field) != OGRERR_NONE) {
         reportError("soubor '%s': pole '%s' nelze vytvorit: %s", path_, names[a].c_str(),
                     messages_.lastError());
@@ -159,7 +182,9 @@ class LayerWriter {
       // GeoPackage rows go in straight through SQLite (gpkg_rows.h).
       std::vector<GpkgColumn> columns;
       for (std::size_t f = 0; f < fields_.size(); ++f) {
-        columns.push_back(GpkgColumn{table_.values[fields_[f]].data(), integral_[f]});
+        const std::size_t a = fields_[f];
+        columns.push_back(GpkgColumn{table_.values[a].data(), integral_[f],
+                                     isText(table_, a) ? &table_.texts[a] : nullptr});
       }
       const double* zs = z_ >= 0 ? table_.values[static_cast<std::size_t>(z_)].data() : nullptr;
       if (!insertGpkgPoints(dataset, *layer, table_.xs.data(), table_.ys.data(), zs, columns,
@@ -200,7 +225,18 @@ class LayerWriter {
         }
       }
       for (std::size_t f = 0; f < fields_.size(); ++f) {
-        const double value = table_.values[fields_[f]][i];
+        const std::size_t a = fields_[f];
+        if (isText(table_, a)) {
+          const std::string_view text = table_.texts[a].text(i);
+          if (text.empty()) {
+            feature.SetFieldNull(static_cast<int>(f));
+          } else {
+            text_.assign(text);
+            feature.SetField(static_cast<int>(f), text_.c_str());
+          }
+          continue;
+        }
+        const double value = table_.values[a][i];
         if (std::isnan(value)) {
           feature.SetFieldNull(static_cast<int>(f));
         } else if (integral_[f]) {
@@ -284,6 +320,7 @@ class LayerWriter {
   int z_ = -1;                       // the attribute of the heights, or -1
   std::vector<std::size_t> fields_;  // the attributes written as fields
   std::vector<bool> integral_;       // for each field: written as an integer
+  std::string text_;                 // a text being written, ended by a NUL
   std::string renamed_;              // "name -> field name, ..." of the fields the driver renamed
   long long zeroHeights_ = 0;        // points without a height written with Z = 0
 };

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
+#include "gis_format.h"
 #include "gpkg_sql.h"
 
 namespace orvidan::num {
@@ -142,8 +144,18 @@ bool insertGpkgPoints(GDALDataset& dataset, OGRLayer& layer, const double* xs, c
       const int base = static_cast<int>(r) * perRow;
       sqlite3_bind_blob(statement, base + 1, blob, blobSize, SQLITE_STATIC);
       for (std::size_t f = 0; f < columns.size(); ++f) {
-        const double value = columns[f].values[i];
         const int at = base + static_cast<int>(f) + 2;
+        if (columns[f].texts != nullptr) {
+          const std::string_view text = columns[f].texts->text(i);
+          if (text.empty()) {
+            sqlite3_bind_null(statement, at);
+          } else {
+            sqlite3_bind_text64(statement, at, text.data(), text.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+          }
+          continue;
+        }
+        const double value = columns[f].values[i];
         if (std::isnan(value)) {
           sqlite3_bind_null(statement, at);
         } else if (columns[f].integral) {

@@ -23,10 +23,14 @@
 
 namespace orvidan::num {
 
-// One field's values, in the order of the layer's fields; NaN is null.
+class TextColumn;
+
+// One field's values, in the order of the layer's fields: numbers (NaN is
+// null) or, where `texts` is given, texts (none is null).
 struct GpkgColumn {
   const double* values;
   bool integral;  // written as an integer
+  const TextColumn* texts = nullptr;
 };
 
 // Inserts `count` points (xs[i], ys[i], zs[i] when zs is given) with their
