@@ -361,12 +361,15 @@ TEST_F(NumProgram, InfoOfLinesAndAPatchGivesTheFiguresOfTheFieldAsWritten) {
       "90. percentil vzdalenosti k nejblizsimu sousedovi: 0.02692582403567046\n";
   const ProgramResult plain = run({"info", "shapes.num"});
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.out, figures +
-                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: 0.0251 0.0626 0.125\n"
-                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 0.0271 0.0654 0.131\n");
   EXPECT_NE(plain.err.find("bod c. 75003 ma souradnici NaN"), std::string::npos) << plain.err;
   const ProgramResult traced = run({"info", "shapes.num", "--cyd", "0.3", "--rd", "0.05"});
   EXPECT_EQ(traced.status, 0) << traced.err;
+  // Valgrind works out long double in double precision, which moves the
+  // last digit of a distance: the figures hold natively.
+  if (orvidan::testing::runsUnderMemcheck(ORVIDAN_NUM_PROGRAM)) return;
+  EXPECT_EQ(plain.out, figures +
+                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.2: 0.0251 0.0626 0.125\n"
+                           "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 0.0271 0.0654 0.131\n");
   EXPECT_EQ(traced.out, figures +
                             "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 0.3: 0.0252 0.0628 0.126\n"
                             "rd pro asi 5, 10 a 20 bodu v elipse pri cyd 1: 0.0271 0.0654 0.131\n"
