@@ -118,6 +118,7 @@ class StripReplay final : public GatheredPoints {
   bool first_ = true;
   bool mayGiveUpWaiting_;
   Clock::time_point started_{};
+  bool judging_ = false;  // started_ is set
   Clock::duration waiting_{};  // spent waiting for the workers beyond a few spins, or parking them
   std::int64_t firstMin_ = 0;
   std::int64_t firstMax_ = 0;
